@@ -1,0 +1,68 @@
+#pragma once
+
+#include "ByteString.h"
+#include "TimeDigits.h"
+
+#include <mutex>
+#include <span>
+#include <vector>
+
+struct Ttablazatelem {
+    TTimeDigits StartTime;
+    TTimeDigits FinishTime;
+    double StartSec = 0;
+    double FinishSec = 0;
+    ByteString Text;
+    ByteString Text2;
+
+    friend bool operator==(const Ttablazatelem&, const Ttablazatelem&) = default;
+};
+
+enum class InsertResult { Accepted, Overlap };
+
+// The ordered entries of the subtitle being edited.
+//
+// One thread owns the list (the GUI thread): it alone changes it, and it reads it without any
+// lock. Every change takes the lock. Any other thread reads only inside read(), under the same
+// lock, so it sees the list either before or after a change, never half way through one. Keep
+// what runs under read() short and free of waiting on the owner, which may be blocked on the
+// lock meanwhile.
+class TEntryList {
+public:
+    int count() const { return static_cast<int>(m_entries.size()); }
+    const Ttablazatelem& at(int index) const;
+    const Ttablazatelem& first() const;
+    const Ttablazatelem& last() const;
+
+    void append(Ttablazatelem entry);
+    void insert(int index, Ttablazatelem entry);
+    void RemoveEntry(int index);
+    void clear();
+    // Appends in one step, for readers that collect entries in batches.
+    void appendAll(std::vector<Ttablazatelem>& entries);
+
+    // Stores a copy at its place in time, or refuses one whose interval meets another entry.
+    // The caller has made sure that entry.StartSec < entry.FinishSec.
+    InsertResult InsertEntry(const Ttablazatelem& entry);
+
+    // Changes entries in place, all under one lock.
+    template <class Change>
+    void update(Change&& change) {
+        std::lock_guard lock(m_mutex);
+        change(std::span<Ttablazatelem>(m_entries));
+    }
+
+    // For threads other than the owner.
+    template <class Reader>
+    decltype(auto) read(Reader&& reader) const {
+        std::lock_guard lock(m_mutex);
+        return reader(std::span<const Ttablazatelem>(m_entries));
+    }
+
+    auto begin() const { return m_entries.cbegin(); }
+    auto end() const { return m_entries.cend(); }
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<Ttablazatelem> m_entries;
+};

@@ -1,0 +1,79 @@
+#include "Errors.h"
+
+#include <cerrno>
+#include <sys/stat.h>
+
+namespace {
+
+std::string quoted(std::string_view text) {
+    std::string message;
+    message.reserve(text.size() + 32);
+    message += '\'';
+    message += text;
+    message += "' is not a valid integer value";
+    return message;
+}
+
+bool folderExists(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    const std::string folder =
+        slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
+    struct stat st {};
+    return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+} // namespace
+
+IntegerConversionError::IntegerConversionError(std::string_view text)
+    : std::runtime_error(quoted(text)), m_text(text) {}
+
+ListIndexError::ListIndexError(long long index)
+    : std::runtime_error("List index out of bounds (" + std::to_string(index) + ")"),
+      m_index(index) {}
+
+TimeEncodeError::TimeEncodeError() : std::runtime_error("Invalid argument to time encode") {}
+
+ShiftRangeError::ShiftRangeError()
+    : std::runtime_error("Error: The shifted time is out of range!") {}
+
+IoError::IoError(int code) : std::runtime_error(textFor(code)), m_code(code) {}
+
+std::string IoError::textFor(int code) {
+    switch (code) {
+    case IoCode::FileNotFound:
+        return "File not found";
+    case IoCode::InvalidFilename:
+        return "Invalid filename";
+    case IoCode::TooManyOpenFiles:
+        return "Too many open files";
+    case IoCode::AccessDenied:
+        return "File access denied";
+    case IoCode::DiskFull:
+        return "Disk full";
+    default:
+        return "I/O error " + std::to_string(code);
+    }
+}
+
+IoError IoError::fromErrno(int err, const std::string& path) {
+    switch (err) {
+    case ENOENT:
+        return IoError(folderExists(path) ? IoCode::FileNotFound : IoCode::InvalidFilename);
+    case ENOTDIR:
+    case ENAMETOOLONG:
+        return IoError(IoCode::InvalidFilename);
+    case EMFILE:
+    case ENFILE:
+        return IoError(IoCode::TooManyOpenFiles);
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+        return IoError(IoCode::AccessDenied);
+    case ENOSPC:
+    case EDQUOT:
+        return IoError(IoCode::DiskFull);
+    default:
+        return IoError(err);
+    }
+}

@@ -1,0 +1,134 @@
+#include "SubtitleReader.h"
+
+#include "Errors.h"
+#include "LineReader.h"
+
+#include <cerrno>
+#include <charconv>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+// The decimal text a number line must show exactly.
+class ExpectedNumber {
+public:
+    explicit ExpectedNumber(long long value) { set(value); }
+    void next() { set(m_value + 1); }
+    bool matches(std::string_view line) const { return line == std::string_view(m_text, m_size); }
+
+private:
+    void set(long long value) {
+        m_value = value;
+        m_size = static_cast<std::size_t>(std::to_chars(m_text, m_text + sizeof m_text, value).ptr -
+                                          m_text);
+    }
+    long long m_value = 0;
+    char m_text[24]{};
+    std::size_t m_size = 0;
+};
+
+// Hands entries to the list in batches: one lock per batch instead of one per entry. The caller
+// flushes on every way out, so a failure still leaves every entry read before it in the list.
+class BatchAppender {
+public:
+    explicit BatchAppender(TEntryList& list) : m_list(list) { m_batch.reserve(kBatch); }
+
+    void add(Ttablazatelem&& entry) {
+        m_batch.push_back(std::move(entry));
+        if (m_batch.size() == kBatch)
+            flush();
+    }
+    void flush() { m_list.appendAll(m_batch); }
+
+private:
+    static constexpr std::size_t kBatch = 1024;
+    TEntryList& m_list;
+    std::vector<Ttablazatelem> m_batch;
+};
+
+class FileHandle {
+public:
+    explicit FileHandle(int fd) : m_fd(fd) {}
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+    ~FileHandle() { ::close(m_fd); }
+
+private:
+    int m_fd;
+};
+
+struct BlockReader {
+    LineReader& input;
+    std::string current;
+    ExpectedNumber expected;
+    bool append;
+    double lastFinish;
+
+    // Returns false when append mode meets a block that starts too early.
+    bool run(BatchAppender& out) {
+        while (input.hasInput()) {
+            if (!expected.matches(current)) {
+                current = input.readLine();
+                continue;
+            }
+            expected.next();
+
+            Ttablazatelem entry;
+            const std::string_view timeLine = input.readLine();
+            entry.StartTime = TextToDigits(timeLine, 1);
+            entry.FinishTime = TextToDigits(timeLine, 18);
+            entry.StartSec = DigitsToSeconds(entry.StartTime);
+            entry.FinishSec = DigitsToSeconds(entry.FinishTime);
+            entry.Text = input.readLine();
+
+            // A line that shows the next number starts the next block, even where a second text
+            // line could stand.
+            const std::string_view line = input.readLine();
+            if (expected.matches(line)) {
+                current = line;
+            } else {
+                entry.Text2 = line;
+                current = input.readLine();
+            }
+
+            if (append && lastFinish >= entry.StartSec)
+                return false;
+            out.add(std::move(entry));
+        }
+        return true;
+    }
+};
+
+} // namespace
+
+bool ReadSubtitleFd(int fd, const std::string& fileName, TEntryList& list, ReadMode mode,
+                    std::size_t chunk) {
+    LineReader input(fd, fileName, chunk);
+    std::string first(input.readLine());
+
+    const bool append = mode == ReadMode::Append;
+    // The first line's number is converted before the list is looked at.
+    const long long firstNumber = append ? TextToInteger(first) : 1;
+    const double lastFinish = append ? list.last().FinishSec : 0.0;
+
+    BlockReader reader{input, std::move(first), ExpectedNumber(firstNumber), append, lastFinish};
+    BatchAppender out(list);
+    try {
+        const bool complete = reader.run(out);
+        out.flush();
+        return complete;
+    } catch (...) {
+        out.flush();
+        throw;
+    }
+}
+
+bool ReadSubtitleFile(const std::string& fileName, TEntryList& list, ReadMode mode) {
+    const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw IoError::fromErrno(errno, fileName);
+    FileHandle file(fd);
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    return ReadSubtitleFd(fd, fileName, list, mode, LineReader::kDefaultChunk);
+}

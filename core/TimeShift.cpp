@@ -1,0 +1,69 @@
+#include "TimeShift.h"
+
+#include "Errors.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+constexpr std::int64_t kDay = 86'400'000;
+
+// A time of day in whole milliseconds. Fields are taken as unsigned 16-bit values, so -1 fails
+// as 65535 would.
+std::int64_t encodeTime(std::int32_t h, std::int32_t m, std::int32_t s, std::int32_t ms) {
+    const auto u16 = [](std::int32_t v) { return static_cast<std::int64_t>(v & 0xFFFF); };
+    const std::int64_t hh = u16(h), mm = u16(m), ss = u16(s), mss = u16(ms);
+    if (hh >= 24 || mm >= 60 || ss >= 60 || mss >= 1000)
+        throw TimeEncodeError();
+    return hh * 3'600'000 + mm * 60'000 + ss * 1000 + mss;
+}
+
+std::int64_t encodeDigits(const TTimeDigits& t) {
+    const std::int32_t h = TextToInteger(t.Hour);
+    const std::int32_t m = TextToInteger(t.Min);
+    const std::int32_t s = TextToInteger(t.Sec);
+    const std::int32_t ms = TextToInteger(t.MSec);
+    return encodeTime(h, m, s, ms);
+}
+
+std::int64_t shifted(std::int64_t time, std::int64_t amount, bool add) {
+    const std::int64_t result = add ? time + amount : time - amount;
+    if (result < 0 || result >= kDay)
+        throw ShiftRangeError();
+    return result;
+}
+
+} // namespace
+
+void ApplyShift(TEntryList& list, std::string_view hour, std::string_view min,
+                std::string_view sec, std::string_view msec, bool add) {
+    const std::int32_t ms = TextToInteger(msec);
+    const std::int32_t s = TextToInteger(sec);
+    const std::int32_t m = TextToInteger(min);
+    const std::int32_t h = TextToInteger(hour);
+    const std::int64_t amount = encodeTime(h, m, s, ms);
+
+    struct Moved {
+        std::int32_t start, finish;
+    };
+    std::vector<Moved> moved;
+    moved.reserve(static_cast<std::size_t>(list.count()));
+    for (const Ttablazatelem& entry : list) {
+        const std::int64_t start = encodeDigits(entry.StartTime);
+        const std::int64_t finish = encodeDigits(entry.FinishTime);
+        moved.push_back({static_cast<std::int32_t>(shifted(start, amount, add)),
+                         static_cast<std::int32_t>(shifted(finish, amount, add))});
+    }
+
+    list.update([&](std::span<Ttablazatelem> entries) {
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            Ttablazatelem& entry = entries[i];
+            entry.StartTime = MillisecondsToDigits(moved[i].start);
+            entry.FinishTime = MillisecondsToDigits(moved[i].finish);
+            // From the new digits, so digits and seconds agree exactly.
+            entry.StartSec = DigitsToSeconds(entry.StartTime);
+            entry.FinishSec = DigitsToSeconds(entry.FinishTime);
+        }
+    });
+}
