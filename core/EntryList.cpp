@@ -5,14 +5,17 @@
 #include <iterator>
 
 const Ttablazatelem& TEntryList::at(int index) const {
-    if (index < 0 || index >= count())
-        throw ListIndexError(index);
+    if (index < 0 || index >= count()) throw ListIndexError(index);
     return m_entries[static_cast<std::size_t>(index)];
 }
 
-const Ttablazatelem& TEntryList::first() const { return at(0); }
+const Ttablazatelem& TEntryList::first() const {
+    return at(0);
+}
 
-const Ttablazatelem& TEntryList::last() const { return at(count() - 1); }
+const Ttablazatelem& TEntryList::last() const {
+    return at(count() - 1);
+}
 
 void TEntryList::append(Ttablazatelem entry) {
     std::lock_guard lock(m_mutex);
@@ -20,21 +23,19 @@ void TEntryList::append(Ttablazatelem entry) {
 }
 
 void TEntryList::insert(int index, Ttablazatelem entry) {
-    if (index < 0 || index > count())
-        throw ListIndexError(index);
+    if (index < 0 || index > count()) throw ListIndexError(index);
     std::lock_guard lock(m_mutex);
     m_entries.insert(m_entries.begin() + index, std::move(entry));
 }
 
 void TEntryList::RemoveEntry(int index) {
-    if (index < 0 || index >= count())
-        throw ListIndexError(index);
+    if (index < 0 || index >= count()) throw ListIndexError(index);
     std::lock_guard lock(m_mutex);
     m_entries.erase(m_entries.begin() + index);
 }
 
 void TEntryList::clear() {
-    std::vector<Ttablazatelem> old;
+    Entries old;
     {
         std::lock_guard lock(m_mutex);
         old.swap(m_entries);
@@ -58,13 +59,12 @@ InsertResult TEntryList::InsertEntry(const Ttablazatelem& entry) {
     // The walk and its two tests below decide the same way for lists that are not in time order
     // (read from a file) as they always have; a binary search would not.
     int index = 0;
-    const Ttablazatelem* p = &m_entries[0];
+    const Ttablazatelem* p = &m_entries.front();
     while (index < n - 1 && entry.StartSec > p->FinishSec) {
         ++index;
         p = &m_entries[static_cast<std::size_t>(index)];
     }
-    if (entry.StartSec > p->StartSec)
-        ++index;
+    if (entry.StartSec > p->StartSec) ++index;
     if (p->StartSec >= entry.FinishSec) {
         insert(index, entry);
         return InsertResult::Accepted;

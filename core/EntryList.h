@@ -3,8 +3,8 @@
 #include "ByteString.h"
 #include "TimeDigits.h"
 
+#include <deque>
 #include <mutex>
-#include <span>
 #include <vector>
 
 struct Ttablazatelem {
@@ -29,6 +29,10 @@ enum class InsertResult { Accepted, Overlap };
 // lock meanwhile.
 class TEntryList {
 public:
+    // A deque never moves its entries as it grows: reading a long file neither copies the list
+    // over and over nor needs room for two copies of it at once.
+    using Entries = std::deque<Ttablazatelem>;
+
     int count() const { return static_cast<int>(m_entries.size()); }
     const Ttablazatelem& at(int index) const;
     const Ttablazatelem& first() const;
@@ -45,18 +49,16 @@ public:
     // The caller has made sure that entry.StartSec < entry.FinishSec.
     InsertResult InsertEntry(const Ttablazatelem& entry);
 
-    // Changes entries in place, all under one lock.
-    template <class Change>
-    void update(Change&& change) {
+    // Changes entries in place, all under one lock. `change` must not add or remove entries.
+    template <class Change> void update(Change&& change) {
         std::lock_guard lock(m_mutex);
-        change(std::span<Ttablazatelem>(m_entries));
+        change(m_entries);
     }
 
     // For threads other than the owner.
-    template <class Reader>
-    decltype(auto) read(Reader&& reader) const {
+    template <class Reader> decltype(auto) read(Reader&& reader) const {
         std::lock_guard lock(m_mutex);
-        return reader(std::span<const Ttablazatelem>(m_entries));
+        return reader(static_cast<const Entries&>(m_entries));
     }
 
     auto begin() const { return m_entries.cbegin(); }
@@ -64,5 +66,5 @@ public:
 
 private:
     mutable std::mutex m_mutex;
-    std::vector<Ttablazatelem> m_entries;
+    Entries m_entries;
 };

@@ -1,0 +1,47 @@
+# The two commands of the README, and the rest of the workflow. Every target installs what it
+# needs first, so each works on a fresh Debian 12 machine.
+.PHONY: run test bench compare fuzz install format deps clean
+
+CMAKE_BUILD = cmake --build --preset
+FUZZ_SECONDS ?= 30
+
+deps:
+	@scripts/install-deps
+
+build/release/build.ninja: CMakePresets.json CMakeLists.txt | deps
+	cmake --preset release
+
+run: deps build/release/build.ninja
+	$(CMAKE_BUILD) release
+	@if [ -x build/release/vantrel ]; then exec build/release/vantrel; \
+	 else echo "Built the core and the round-trip tool; the program window does not exist yet."; fi
+
+test: deps
+	cmake --preset debug
+	$(CMAKE_BUILD) debug
+	ctest --preset debug
+	cmake --preset asan
+	$(CMAKE_BUILD) asan
+	ctest --preset asan
+	cmake --preset fuzz
+	$(CMAKE_BUILD) fuzz
+	scripts/fuzz $(FUZZ_SECONDS)
+
+bench: deps build/release/build.ninja
+	$(CMAKE_BUILD) release
+	build/release/bench/core_bench
+
+# Our round trip against an I/O floor, a minimal parser, ffmpeg and a Python library.
+compare: bench
+	../shared/bench/compare build/release/bench/vantrel-roundtrip --cues 100000 1000000
+
+fuzz: deps
+	cmake --preset fuzz
+	$(CMAKE_BUILD) fuzz
+	scripts/fuzz 600
+
+format:
+	find core bench fuzz tests -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+
+clean:
+	rm -rf build

@@ -1,0 +1,85 @@
+#include "EntryList.h"
+#include "TimeShift.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+// Entries of one second with one second between them: 0-1, 2-3, 4-5, ...
+void fill(TEntryList& list, int count) {
+    std::vector<Ttablazatelem> entries;
+    entries.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        Ttablazatelem e;
+        e.StartSec = 2.0 * i;
+        e.FinishSec = e.StartSec + 1;
+        e.StartTime = SecondsToDigits(e.StartSec);
+        e.FinishTime = SecondsToDigits(e.FinishSec);
+        e.Text = "A line of subtitle text of some length";
+        entries.push_back(std::move(e));
+    }
+    list.appendAll(entries);
+}
+
+Ttablazatelem entryAt(double start) {
+    Ttablazatelem e;
+    e.StartSec = start;
+    e.FinishSec = start + 0.5;
+    e.StartTime = SecondsToDigits(e.StartSec);
+    e.FinishTime = SecondsToDigits(e.FinishSec);
+    e.Text = "Inserted";
+    return e;
+}
+
+// Into the gap in the middle of the list, then out again so the list keeps its size.
+void BM_InsertEntryMiddle(benchmark::State& state) {
+    TEntryList list;
+    const int n = static_cast<int>(state.range(0));
+    fill(list, n);
+    const Ttablazatelem e = entryAt(2.0 * (n / 2) + 1.25);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(list.InsertEntry(e));
+        list.RemoveEntry(n / 2 + 1);
+    }
+}
+BENCHMARK(BM_InsertEntryMiddle)->RangeMultiplier(10)->Range(1000, 100000);
+
+// Behind the last entry: the whole list is walked.
+void BM_InsertEntryEnd(benchmark::State& state) {
+    TEntryList list;
+    const int n = static_cast<int>(state.range(0));
+    fill(list, n);
+    const Ttablazatelem e = entryAt(2.0 * n + 1);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(list.InsertEntry(e));
+        list.RemoveEntry(n);
+    }
+}
+BENCHMARK(BM_InsertEntryEnd)->RangeMultiplier(10)->Range(1000, 100000);
+
+// Refused: it starts inside the middle entry.
+void BM_InsertEntryOverlap(benchmark::State& state) {
+    TEntryList list;
+    const int n = static_cast<int>(state.range(0));
+    fill(list, n);
+    const Ttablazatelem e = entryAt(2.0 * (n / 2) + 0.25);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(list.InsertEntry(e));
+}
+BENCHMARK(BM_InsertEntryOverlap)->RangeMultiplier(10)->Range(1000, 100000);
+
+// Forth and back, so every round shifts the same times.
+void BM_ApplyShift(benchmark::State& state) {
+    TEntryList list;
+    fill(list, static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        ApplyShift(list, "0", "0", "1", "500", true);
+        ApplyShift(list, "0", "0", "1", "500", false);
+    }
+    state.SetItemsProcessed(state.iterations() * 2 * state.range(0));
+}
+BENCHMARK(BM_ApplyShift)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,121 @@
+// Reads arbitrary bytes as a subtitle file in both modes and checks what must hold whatever the
+// input: the same lines, entries and outcome whatever the buffer size, and seconds that always
+// agree with the digits they came from.
+#include "Errors.h"
+#include "LineReader.h"
+#include "SubtitleReader.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <sys/mman.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+struct Outcome {
+    std::vector<Ttablazatelem> entries;
+    std::string result;
+};
+
+int memoryFile(const std::uint8_t* data, std::size_t size) {
+    const int fd = ::memfd_create("fuzz", MFD_CLOEXEC);
+    if (fd < 0) std::abort();
+    if (size > 0 && ::write(fd, data, size) != static_cast<ssize_t>(size)) std::abort();
+    return fd;
+}
+
+Outcome readAll(int fd, ReadMode mode, std::size_t chunk, double lastFinish) {
+    ::lseek(fd, 0, SEEK_SET);
+    TEntryList list;
+    if (mode == ReadMode::Append) {
+        Ttablazatelem last;
+        last.FinishSec = lastFinish;
+        list.append(last);
+    }
+    Outcome outcome;
+    try {
+        outcome.result = ReadSubtitleFd(fd, "fuzz", list, mode, chunk) ? "true" : "false";
+    } catch (const IoError& e) {
+        std::abort(); // a memory file never fails to read
+    } catch (const std::runtime_error& e) {
+        outcome.result = e.what();
+    }
+    for (const Ttablazatelem& e : list)
+        outcome.entries.push_back(e);
+    return outcome;
+}
+
+std::vector<std::string> splitLines(int fd, std::size_t chunk) {
+    ::lseek(fd, 0, SEEK_SET);
+    LineReader input(fd, "fuzz", chunk);
+    std::vector<std::string> lines;
+    while (input.hasInput())
+        lines.emplace_back(input.readLine());
+    return lines;
+}
+
+// The line rules written as plainly as possible, over the whole input at once.
+std::vector<std::string> referenceLines(std::string bytes) {
+    if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes.erase(0, 3);
+    if (const auto stop = bytes.find('\x1A'); stop != std::string::npos) bytes.resize(stop);
+    std::vector<std::string> lines;
+    std::string line;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (c == '\r' || c == '\n') {
+            lines.push_back(line);
+            line.clear();
+            if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+        } else {
+            line += c;
+        }
+    }
+    if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
+void check(bool condition, const char* what) {
+    if (!condition) {
+        std::fprintf(stderr, "broken: %s\n", what);
+        std::abort();
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) return 0;
+    // The first byte picks a small buffer size and the last finish for append mode.
+    const std::size_t chunk = 1 + data[0] % 7;
+    const double lastFinish = data[0] / 16;
+    ++data;
+    --size;
+
+    const int fd = memoryFile(data, size);
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+
+    // A buffer larger than the input reads it in one go.
+    const std::size_t whole = size + 1;
+    const auto lines = splitLines(fd, chunk);
+    check(lines == splitLines(fd, whole), "lines depend on the buffer size");
+    check(lines == referenceLines(bytes), "lines differ from the plain split");
+
+    for (const ReadMode mode : {ReadMode::Fresh, ReadMode::Append}) {
+        const Outcome small = readAll(fd, mode, chunk, lastFinish);
+        const Outcome large = readAll(fd, mode, whole, lastFinish);
+        check(small.result == large.result, "outcome depends on the buffer size");
+        check(small.entries == large.entries, "entries depend on the buffer size");
+        check(mode == ReadMode::Append || small.result != "false", "fresh mode stopped on order");
+        for (const Ttablazatelem& e : small.entries) {
+            if (&e == &small.entries.front() && mode == ReadMode::Append) continue;
+            check(e.StartSec == DigitsToSeconds(e.StartTime), "start seconds disagree");
+            check(e.FinishSec == DigitsToSeconds(e.FinishTime), "finish seconds disagree");
+            check(mode == ReadMode::Fresh || e.StartSec > lastFinish, "appended out of order");
+        }
+    }
+    ::close(fd);
+    return 0;
+}
