@@ -1,0 +1,34 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+class QString;
+class QWidget;
+
+// A failure the player reports; what() is the player's own text.
+class PlayerError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The embedded player as the program uses it: five operations, each raising PlayerError on
+// failure. Only currentPosition() may be called from a thread other than the GUI thread.
+class MediaPlayer {
+public:
+    virtual ~MediaPlayer() = default;
+
+    // The picture with the player's own transport bar, to be placed in a window.
+    virtual QWidget* widget() = 0;
+
+    // Opens the named file and starts playing it; an empty name unloads.
+    virtual void setURL(const QString& url) = 0;
+    // Seconds from the start of the media; 0 when nothing is loaded.
+    virtual double currentPosition() const = 0;
+    // Unchecked: a position before the start or past the end is the player's to handle.
+    virtual void setCurrentPosition(double seconds) = 0;
+    // Pauses and goes back to the start; the file stays loaded.
+    virtual void stop() = 0;
+    // 0 to 100.
+    virtual void setVolume(int volume) = 0;
+};

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "Dialogs.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <deque>
+#include <optional>
+
+// Answers the boxes from scripts and keeps a log of what was shown, as "kind: text".
+class FakeDialogs : public Dialogs {
+public:
+    void showMessage(const QString& text) override { log << "message: " + text; }
+    bool confirm(const QString& text) override {
+        log << "confirm: " + text;
+        return next(confirmAnswers, false);
+    }
+    std::optional<QString> input(const QString& caption, const QString& prompt,
+                                 const QString& text) override {
+        log << "input: " + caption + " | " + prompt + " | " + text;
+        return next(inputAnswers, std::optional<QString>());
+    }
+    QString openFileName() override {
+        log << "open";
+        return next(openAnswers, QString());
+    }
+    QString saveFileName() override {
+        log << "save";
+        return next(saveAnswers, QString());
+    }
+    void showError(const QString& text) override { log << "error: " + text; }
+
+    QStringList log;
+    std::deque<bool> confirmAnswers;
+    std::deque<std::optional<QString>> inputAnswers;
+    std::deque<QString> openAnswers;
+    std::deque<QString> saveAnswers;
+
+private:
+    template <class T> static T next(std::deque<T>& answers, T otherwise) {
+        if (answers.empty()) return otherwise;
+        T answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+};

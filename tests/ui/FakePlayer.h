@@ -1,0 +1,54 @@
+#pragma once
+
+#include "MediaPlayer.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <atomic>
+#include <set>
+#include <vector>
+
+// A player whose position the test sets and whose every operation can be made to fail.
+class FakePlayer : public QWidget, public MediaPlayer {
+public:
+    enum class Op { SetUrl, Read, Write, Stop, Volume };
+
+    QWidget* widget() override { return this; }
+
+    void setURL(const QString& url) override {
+        failIf(Op::SetUrl);
+        urls.push_back(url);
+    }
+    double currentPosition() const override {
+        failIf(Op::Read);
+        return position.load();
+    }
+    void setCurrentPosition(double seconds) override {
+        failIf(Op::Write);
+        writes.push_back(seconds);
+        position = seconds;
+    }
+    void stop() override {
+        failIf(Op::Stop);
+        ++stops;
+        position = 0;
+    }
+    void setVolume(int value) override {
+        failIf(Op::Volume);
+        volume = value;
+    }
+
+    std::atomic<double> position{0};
+    std::vector<QString> urls;
+    std::vector<double> writes;
+    int stops = 0;
+    int volume = -1;
+    std::set<Op> failing;
+    std::string failText = "The player refused";
+
+private:
+    void failIf(Op op) const {
+        if (failing.count(op)) throw PlayerError(failText);
+    }
+};

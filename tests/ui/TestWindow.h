@@ -1,0 +1,32 @@
+#pragma once
+
+#include "FakeDialogs.h"
+#include "FakePlayer.h"
+#include "Unit1.h"
+
+#include <memory>
+
+// A main window over a fake player and scripted dialogs.
+struct TestWindow {
+    TestWindow() {
+        auto fake = std::make_unique<FakePlayer>();
+        player = fake.get();
+        form = std::make_unique<TForm1>(std::move(fake), dialogs);
+    }
+
+    FakeDialogs dialogs;
+    FakePlayer* player;
+    std::unique_ptr<TForm1> form;
+};
+
+inline Ttablazatelem makeEntry(double start, double finish, const char* text = "",
+                               const char* text2 = "") {
+    Ttablazatelem e;
+    e.StartTime = SecondsToDigits(start);
+    e.FinishTime = SecondsToDigits(finish);
+    e.StartSec = DigitsToSeconds(e.StartTime);
+    e.FinishSec = DigitsToSeconds(e.FinishTime);
+    e.Text = text;
+    e.Text2 = text2;
+    return e;
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+// The boxes and file dialogs the commands use, so tests can answer them.
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+
+    // A plain box with the text and an OK button.
+    virtual void showMessage(const QString& text) = 0;
+    // Caption "Confirm", buttons Yes and No; true only for Yes.
+    virtual bool confirm(const QString& text) = 0;
+    // One text field holding `text`, selected, with OK and Cancel; nothing when cancelled.
+    virtual std::optional<QString> input(const QString& caption, const QString& prompt,
+                                         const QString& text) = 0;
+    // The shared open dialog and the save dialog. Each remembers the name last chosen in it;
+    // a cancelled dialog gives an empty name.
+    virtual QString openFileName() = 0;
+    virtual QString saveFileName() = 0;
+    // The error box: caption "Vantrel", error icon, OK.
+    virtual void showError(const QString& text) = 0;
+};

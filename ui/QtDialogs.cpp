@@ -1,0 +1,52 @@
+#include "QtDialogs.h"
+
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+
+namespace {
+
+const QString kTitle = QStringLiteral("Vantrel");
+
+} // namespace
+
+void QtDialogs::showMessage(const QString& text) {
+    QMessageBox box(QMessageBox::NoIcon, kTitle, text, QMessageBox::Ok, m_parent);
+    box.exec();
+}
+
+bool QtDialogs::confirm(const QString& text) {
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"), text,
+                    QMessageBox::Yes | QMessageBox::No, m_parent);
+    box.setDefaultButton(QMessageBox::Yes);
+    return box.exec() == QMessageBox::Yes;
+}
+
+std::optional<QString> QtDialogs::input(const QString& caption, const QString& prompt,
+                                        const QString& text) {
+    bool ok = false;
+    const QString answer =
+        QInputDialog::getText(m_parent, caption, prompt, QLineEdit::Normal, text, &ok);
+    if (!ok) return std::nullopt;
+    return answer;
+}
+
+QString QtDialogs::openFileName() {
+    const QString name = QFileDialog::getOpenFileName(m_parent, {}, m_lastOpened);
+    if (!name.isEmpty()) m_lastOpened = name;
+    return name;
+}
+
+QString QtDialogs::saveFileName() {
+    // The program asks about overwriting itself, after it has looked at what is there.
+    const QString name = QFileDialog::getSaveFileName(m_parent, {}, m_lastSaved, {}, nullptr,
+                                                      QFileDialog::DontConfirmOverwrite);
+    if (!name.isEmpty()) m_lastSaved = name;
+    return name;
+}
+
+void QtDialogs::showError(const QString& text) {
+    QMessageBox box(QMessageBox::Critical, kTitle, text, QMessageBox::Ok, m_parent);
+    box.exec();
+}

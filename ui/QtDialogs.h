@@ -1,0 +1,23 @@
+#pragma once
+
+#include "Dialogs.h"
+
+class QWidget;
+
+class QtDialogs : public Dialogs {
+public:
+    void setParentWindow(QWidget* window) { m_parent = window; }
+
+    void showMessage(const QString& text) override;
+    bool confirm(const QString& text) override;
+    std::optional<QString> input(const QString& caption, const QString& prompt,
+                                 const QString& text) override;
+    QString openFileName() override;
+    QString saveFileName() override;
+    void showError(const QString& text) override;
+
+private:
+    QWidget* m_parent = nullptr;
+    QString m_lastOpened;
+    QString m_lastSaved;
+};

@@ -1,0 +1,154 @@
+#include "StringGrid.h"
+
+#include <QHeaderView>
+#include <QItemSelectionModel>
+
+#include <algorithm>
+
+GridModel::GridModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+void GridModel::setCell(int column, int row, const QString& text) {
+    if (column < 0 || column >= kColumns || row < 0) return;
+    if (static_cast<std::size_t>(row) >= m_cells.size())
+        m_cells.resize(static_cast<std::size_t>(row) + 1);
+    m_cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] = text;
+    if (row == 0) {
+        m_headerDirty = true;
+    } else {
+        m_dirtyTop = m_dirtyTop < 0 ? row : std::min(m_dirtyTop, row);
+        m_dirtyBottom = std::max(m_dirtyBottom, row);
+    }
+    scheduleFlush();
+}
+
+QString GridModel::cell(int column, int row) const {
+    if (column < 0 || column >= kColumns || row < 0 ||
+        static_cast<std::size_t>(row) >= m_cells.size())
+        return {};
+    return m_cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
+}
+
+void GridModel::setGridRowCount(int rows) {
+    m_rowCount = std::max(rows, 1);
+    scheduleFlush();
+}
+
+void GridModel::scheduleFlush() {
+    if (m_flushPending) return;
+    m_flushPending = true;
+    QMetaObject::invokeMethod(this, &GridModel::flush, Qt::QueuedConnection);
+}
+
+void GridModel::flush() {
+    m_flushPending = false;
+    const int target = m_rowCount - 1;
+    if (target > m_shownRows) {
+        beginInsertRows({}, m_shownRows, target - 1);
+        m_shownRows = target;
+        endInsertRows();
+    } else if (target < m_shownRows) {
+        beginRemoveRows({}, target, m_shownRows - 1);
+        m_shownRows = target;
+        endRemoveRows();
+    }
+    if (m_dirtyTop >= 0) {
+        const int top = m_dirtyTop - 1;
+        const int bottom = std::min(m_dirtyBottom, m_shownRows) - 1;
+        if (top <= bottom)
+            emit dataChanged(index(top, 0), index(bottom, kColumns - 1), {Qt::DisplayRole});
+        m_dirtyTop = m_dirtyBottom = -1;
+    }
+    if (m_headerDirty) {
+        m_headerDirty = false;
+        emit headerDataChanged(Qt::Horizontal, 0, kColumns - 1);
+    }
+}
+
+int GridModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : m_shownRows;
+}
+
+int GridModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : kColumns;
+}
+
+QVariant GridModel::data(const QModelIndex& index, int role) const {
+    if (role != Qt::DisplayRole || !index.isValid()) return {};
+    return cell(index.column(), index.row() + 1);
+}
+
+QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role != Qt::DisplayRole || orientation != Qt::Horizontal) return {};
+    return cell(section, 0);
+}
+
+Qt::ItemFlags GridModel::flags(const QModelIndex& index) const {
+    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+}
+
+namespace {
+
+constexpr int kColumnWidths[GridModel::kColumns] = {71, 75, 208, 199};
+constexpr int kRowHeight = 24;
+constexpr int kLine = 1;
+
+} // namespace
+
+StringGrid::StringGrid(QWidget* parent) : QTableView(parent), m_model(new GridModel(this)) {
+    setModel(m_model);
+    setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    setLineWidth(2);
+    setShowGrid(true);
+    setGridStyle(Qt::SolidLine);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::ContiguousSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setWordWrap(false);
+    setCornerButtonEnabled(false);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+
+    // Each section holds its cell and the grid line after it.
+    QHeaderView* columns = horizontalHeader();
+    columns->setSectionResizeMode(QHeaderView::Fixed);
+    columns->setSectionsMovable(false);
+    columns->setSectionsClickable(false);
+    columns->setHighlightSections(false);
+    columns->setStretchLastSection(false);
+    columns->setMinimumSectionSize(1);
+    for (int c = 0; c < GridModel::kColumns; ++c)
+        columns->resizeSection(c, kColumnWidths[c] + kLine);
+    columns->setFixedHeight(kRowHeight + kLine);
+
+    QHeaderView* rows = verticalHeader();
+    rows->hide();
+    rows->setMinimumSectionSize(1);
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+    rows->setDefaultSectionSize(kRowHeight + kLine);
+}
+
+StringGrid::Selection StringGrid::selection() const {
+    flush();
+    const QModelIndexList selected = selectionModel()->selectedRows();
+    if (!selected.isEmpty()) {
+        int top = selected.front().row();
+        int bottom = top;
+        for (const QModelIndex& index : selected) {
+            top = std::min(top, index.row());
+            bottom = std::max(bottom, index.row());
+        }
+        return {top + 1, bottom + 1};
+    }
+    const QModelIndex current = currentIndex();
+    const int row = current.isValid() ? current.row() + 1 : 1;
+    return {row, row};
+}
+
+void StringGrid::selectRows(int top, int bottom) {
+    flush();
+    const QModelIndex first = m_model->index(top - 1, 0);
+    const QModelIndex last = m_model->index(bottom - 1, GridModel::kColumns - 1);
+    if (!first.isValid() || !last.isValid()) return;
+    selectionModel()->setCurrentIndex(m_model->index(bottom - 1, 0), QItemSelectionModel::NoUpdate);
+    selectionModel()->select(QItemSelection(first, last), QItemSelectionModel::ClearAndSelect);
+}

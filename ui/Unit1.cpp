@@ -1,0 +1,223 @@
+#include "Unit1.h"
+
+#include <QAction>
+#include <QFontDatabase>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+
+TForm1* Form1 = nullptr;
+Ttablazatelem PendingEntry;
+TEntryList EntryList;
+bool Watching = false;
+bool SubtitleOpened = false;
+QString ShiftHour;
+QString ShiftMin;
+QString ShiftSec;
+QString ShiftMSec;
+bool ShiftAdd = false;
+
+namespace {
+
+constexpr int kClientWidth = 611;
+constexpr int kClientHeight = 541;
+
+QFont sansFont(int pixels) {
+    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    font.setPixelSize(pixels);
+    return font;
+}
+
+QString local(std::string_view bytes) {
+    return QString::fromLocal8Bit(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+} // namespace
+
+TForm1::TForm1(std::unique_ptr<MediaPlayer> player, Dialogs& dialogs, QWidget* parent)
+    : QMainWindow(parent), WindowsMediaPlayer1(std::move(player)), m_dialogs(dialogs),
+      m_client(new QWidget(this)) {
+    Form1 = this;
+    setWindowTitle(QStringLiteral("Vantrel"));
+    setCentralWidget(m_client);
+    m_client->setFont(sansFont(11));
+    m_client->setAutoFillBackground(true);
+    m_client->setBackgroundRole(QPalette::Button);
+
+    QWidget* picture = WindowsMediaPlayer1->widget();
+    picture->setParent(m_client);
+    picture->setGeometry(96, -8, 417, 313);
+
+    Button1 = addButton("Start Time", 8, 312, 75, &TForm1::Button1Click);
+    Edit1 = addEdit(96, 344, 209);
+    Edit2 = addEdit(16, 344, 73);
+    Edit3 = addEdit(528, 344, 73);
+    Button2 = addButton("Finish Time", 536, 312, 75, &TForm1::Button2Click);
+    StringGrid1 = new StringGrid(m_client);
+    StringGrid1->setGeometry(32, 400, 561, 129);
+    Button3 = addButton("Add text to the grid", 112, 368, 135, &TForm1::Button3Click);
+    Button4 = addButton("Goto Position", 264, 312, 75, &TForm1::Button4Click);
+    Button5 = addButton("Remove the selected  row", 368, 368, 135, &TForm1::Button5Click);
+    Button6 = addButton("Load selected row", 248, 368, 119, &TForm1::Button6Click);
+    Edit4 = addEdit(312, 344, 209);
+    Button7 = addButton("- 1 min", 88, 312, 49, &TForm1::Button7Click);
+    Button8 = addButton("-10 sec", 144, 312, 57, &TForm1::Button8Click);
+    Button9 = addButton("-1 sec", 208, 312, 51, &TForm1::Button9Click);
+    Button10 = addButton("+1 sec", 344, 312, 57, &TForm1::Button10Click);
+    Button11 = addButton("+10 sec", 408, 312, 57, &TForm1::Button11Click);
+    Button12 = addButton("+1 min", 472, 312, 57, &TForm1::Button12Click);
+    // Created after the player, so they lie over its picture.
+    Panel1 = addCaptionStrip(192);
+    Panel2 = addCaptionStrip(216);
+
+    buildMenu();
+    setTabOrder();
+
+    StringGrid1->setRowCount(5);
+    StringGrid1->flush();
+    StringGrid1->selectRows(1, 1);
+
+    resize(kClientWidth, kClientHeight + MainMenu1->sizeHint().height());
+    move(193, 109);
+
+    guard([this] { FormCreate(this); });
+}
+
+TForm1::~TForm1() {
+    if (Form1 == this) Form1 = nullptr;
+}
+
+QPushButton* TForm1::addButton(const char* caption, int left, int top, int width,
+                               void (TForm1::*handler)(QObject*)) {
+    auto* button = new QPushButton(QString::fromUtf8(caption), m_client);
+    button->setGeometry(left, top, width, 25);
+    button->setAutoDefault(false);
+    connect(button, &QPushButton::clicked, this,
+            [this, button, handler] { guard([&] { (this->*handler)(button); }); });
+    return button;
+}
+
+QLineEdit* TForm1::addEdit(int left, int top, int width) {
+    auto* edit = new QLineEdit(m_client);
+    edit->setGeometry(left, top, width, 21);
+    return edit;
+}
+
+QLabel* TForm1::addCaptionStrip(int top) {
+    auto* strip = new QLabel(m_client);
+    strip->setGeometry(136, top, 345, 17);
+    strip->setFont(sansFont(13));
+    strip->setAlignment(Qt::AlignCenter);
+    strip->setAutoFillBackground(true);
+    QPalette palette = strip->palette();
+    palette.setColor(QPalette::Window, Qt::black);
+    palette.setColor(QPalette::WindowText, Qt::white);
+    strip->setPalette(palette);
+    strip->setTextFormat(Qt::PlainText);
+    return strip;
+}
+
+void TForm1::buildMenu() {
+    MainMenu1 = menuBar();
+    const auto item = [this](QMenu* menu, const char* caption, void (TForm1::*handler)(QObject*)) {
+        QAction* action = menu->addAction(QString::fromUtf8(caption));
+        connect(action, &QAction::triggered, this,
+                [this, action, handler] { guard([&] { (this->*handler)(action); }); });
+        return action;
+    };
+    File1 = MainMenu1->addMenu(QStringLiteral("File"));
+    Openvidoe1 = item(File1, "Open video", &TForm1::Openvidoe1Click);
+    SaveSubfile1 = item(File1, "Save Subfile", &TForm1::SaveSubfile1Click);
+    Opensubfile1 = item(File1, "Open subfile", &TForm1::Opensubfile1Click);
+    Exit1 = item(File1, "Exit", &TForm1::Exit1Click);
+    Edit5 = MainMenu1->addMenu(QStringLiteral("Edit"));
+    Hozzfz1 = item(Edit5, "Hozzáfüz", &TForm1::Hozzfz1Click);
+    Eltol1 = item(Edit5, "Eltol", &TForm1::Eltol1Click);
+    // An item of the bar itself, with nothing behind it.
+    Help1 = MainMenu1->addAction(QStringLiteral("Help"));
+}
+
+void TForm1::setTabOrder() {
+    QWidget* const order[] = {WindowsMediaPlayer1->widget(),
+                              Edit1,
+                              Edit4,
+                              Edit2,
+                              Edit3,
+                              Button3,
+                              Button6,
+                              Button5,
+                              Button1,
+                              Button4,
+                              Button2,
+                              StringGrid1,
+                              Button7,
+                              Button8,
+                              Button9,
+                              Button10,
+                              Button11,
+                              Button12};
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
+}
+
+void TForm1::showError(const char* text) noexcept {
+    try {
+        m_dialogs.showError(QString::fromLocal8Bit(text));
+    } catch (...) {
+        // Nothing is left to tell the user with.
+    }
+}
+
+void TForm1::FormCreate(QObject*) {
+    SubtitleOpened = false;
+    Panel1->hide();
+    Panel2->hide();
+    StringGrid1->setCell(0, 0, QStringLiteral("Start Time"));
+    StringGrid1->setCell(1, 0, QStringLiteral("Finish Time"));
+    StringGrid1->setCell(2, 0, QStringLiteral("Text"));
+    StringGrid1->setCell(3, 0, QStringLiteral("Text2"));
+    EntryList.clear();
+    WindowsMediaPlayer1->setVolume(100);
+    Watching = false;
+}
+
+void TForm1::writeRow(int row, const Ttablazatelem& entry) {
+    StringGrid1->setCell(0, row, local(DigitsToText(entry.StartTime)));
+    StringGrid1->setCell(1, row, local(DigitsToText(entry.FinishTime)));
+    StringGrid1->setCell(2, row, local(entry.Text));
+    StringGrid1->setCell(3, row, local(entry.Text2));
+}
+
+void TForm1::FillGrid() {
+    const int n = EntryList.count();
+    for (int i = 0; i < n; ++i)
+        writeRow(i + 1, EntryList.at(i));
+}
+
+void TForm1::FillGridGrowing() {
+    const int n = EntryList.count();
+    for (int i = 0; i < n; ++i) {
+        if (i > 3) StringGrid1->setRowCount(StringGrid1->rowCount() + 1);
+        writeRow(i + 1, EntryList.at(i));
+    }
+}
+
+void TForm1::Button1Click(QObject*) {}
+void TForm1::Button2Click(QObject*) {}
+void TForm1::Button3Click(QObject*) {}
+void TForm1::Button4Click(QObject*) {}
+void TForm1::Button5Click(QObject*) {}
+void TForm1::Button6Click(QObject*) {}
+void TForm1::Button7Click(QObject*) {}
+void TForm1::Button8Click(QObject*) {}
+void TForm1::Button9Click(QObject*) {}
+void TForm1::Button10Click(QObject*) {}
+void TForm1::Button11Click(QObject*) {}
+void TForm1::Button12Click(QObject*) {}
+void TForm1::Openvidoe1Click(QObject*) {}
+void TForm1::SaveSubfile1Click(QObject*) {}
+void TForm1::Opensubfile1Click(QObject*) {}
+void TForm1::Exit1Click(QObject*) {}
+void TForm1::Hozzfz1Click(QObject*) {}
+void TForm1::Eltol1Click(QObject*) {}

@@ -1,0 +1,119 @@
+#pragma once
+
+#include "Dialogs.h"
+#include "EntryList.h"
+#include "MediaPlayer.h"
+#include "StringGrid.h"
+
+#include <QMainWindow>
+
+#include <memory>
+
+class Mediafigyel;
+class QAction;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+public:
+    TForm1(std::unique_ptr<MediaPlayer> player, Dialogs& dialogs, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // Components, in the order of the window's layout.
+    std::unique_ptr<MediaPlayer> WindowsMediaPlayer1;
+    QMenuBar* MainMenu1;
+    QMenu* File1;
+    QAction* Openvidoe1;
+    QPushButton* Button1;
+    QAction* Exit1;
+    QAction* Help1;
+    QLineEdit* Edit1;
+    QLineEdit* Edit2;
+    QLineEdit* Edit3;
+    QPushButton* Button2;
+    StringGrid* StringGrid1;
+    QPushButton* Button3;
+    QPushButton* Button4;
+    QPushButton* Button5;
+    QPushButton* Button6;
+    QLineEdit* Edit4;
+    QAction* Opensubfile1;
+    QAction* SaveSubfile1;
+    QPushButton* Button7;
+    QPushButton* Button8;
+    QPushButton* Button9;
+    QPushButton* Button10;
+    QPushButton* Button11;
+    QPushButton* Button12;
+    QLabel* Panel1;
+    QLabel* Panel2;
+    QMenu* Edit5;
+    QAction* Hozzfz1;
+    QAction* Eltol1;
+
+    // The most recently started watcher worker.
+    Mediafigyel* Watcher = nullptr;
+
+    void FormCreate(QObject* Sender);
+    void FillGrid();
+    void FillGridGrowing();
+
+    void Button1Click(QObject* Sender);
+    void Button2Click(QObject* Sender);
+    void Button3Click(QObject* Sender);
+    void Button4Click(QObject* Sender);
+    void Button5Click(QObject* Sender);
+    void Button6Click(QObject* Sender);
+    void Button7Click(QObject* Sender);
+    void Button8Click(QObject* Sender);
+    void Button9Click(QObject* Sender);
+    void Button10Click(QObject* Sender);
+    void Button11Click(QObject* Sender);
+    void Button12Click(QObject* Sender);
+    void Openvidoe1Click(QObject* Sender);
+    void SaveSubfile1Click(QObject* Sender);
+    void Opensubfile1Click(QObject* Sender);
+    void Exit1Click(QObject* Sender);
+    void Hozzfz1Click(QObject* Sender);
+    void Eltol1Click(QObject* Sender);
+
+    // Runs a handler; an error it raises ends it and shows in the error box, and the program
+    // goes on. Nothing a handler throws ever reaches Qt's event loop.
+    template <class Handler> void guard(Handler&& handler) noexcept {
+        try {
+            handler();
+        } catch (const std::exception& error) {
+            showError(error.what());
+        } catch (...) {
+            showError("Unknown error");
+        }
+    }
+
+private:
+    QPushButton* addButton(const char* caption, int left, int top, int width,
+                           void (TForm1::*handler)(QObject*));
+    QLineEdit* addEdit(int left, int top, int width);
+    QLabel* addCaptionStrip(int top);
+    void buildMenu();
+    void setTabOrder();
+    void writeRow(int row, const Ttablazatelem& entry);
+    void showError(const char* text) noexcept;
+
+    Dialogs& m_dialogs;
+    QWidget* m_client;
+};
+
+// Program-wide state shared by the handlers; it lives for the whole run.
+extern TForm1* Form1;
+extern Ttablazatelem PendingEntry;
+extern TEntryList EntryList;
+extern bool Watching;
+extern bool SubtitleOpened;
+extern QString ShiftHour;
+extern QString ShiftMin;
+extern QString ShiftSec;
+extern QString ShiftMSec;
+extern bool ShiftAdd;
