@@ -38,6 +38,8 @@ ShiftRangeError::ShiftRangeError()
 
 IoError::IoError(int code) : std::runtime_error(textFor(code)), m_code(code) {}
 
+IoError::IoError(int code, const std::string& text) : std::runtime_error(text), m_code(code) {}
+
 std::string IoError::textFor(int code) {
     switch (code) {
     case IoCode::FileNotFound:
@@ -74,6 +76,7 @@ IoError IoError::fromErrno(int err, const std::string& path) {
     case EDQUOT:
         return IoError(IoCode::DiskFull);
     default:
-        return IoError(err);
+        // Shown by number even where the number is also one of the codes above (EIO is 5).
+        return IoError(err, "I/O error " + std::to_string(err));
     }
 }

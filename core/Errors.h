@@ -46,6 +46,8 @@ public:
     static IoError fromErrno(int err, const std::string& path);
 
 private:
+    IoError(int code, const std::string& text);
+
     int m_code;
 };
 
