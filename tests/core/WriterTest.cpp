@@ -1,0 +1,301 @@
+#include "Errors.h"
+#include "SubtitleWriter.h"
+#include "TempFolder.h"
+#include "TestEntries.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using testing::StrEq;
+using testing::ThrowsMessage;
+
+namespace {
+
+std::set<std::string> namesIn(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const auto& item : fs::directory_iterator(folder))
+        names.insert(item.path().filename().string());
+    return names;
+}
+
+mode_t modeOf(const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+    return st.st_mode & 07777;
+}
+
+const TEntryList& oneEntryList() {
+    static TEntryList list;
+    if (list.count() == 0) list.append(makeEntry("00:00:01:000", "00:00:02:000", "new"));
+    return list;
+}
+
+const std::string oneEntryFile = "1\r\n00:00:01:000 --> 00:00:02:000\r\nnew\r\n\r\n";
+
+// Root passes every permission check, so these tests mean nothing there.
+#define SKIP_IF_ROOT()                                                                             \
+    if (::geteuid() == 0) GTEST_SKIP() << "permission checks do not apply to root"
+
+} // namespace
+
+TEST(Writer, WritesNumberedBlocksWithCrLf) {
+    TempFolder dir;
+    TEntryList list;
+    list.append(makeEntry("00:00:00:500", "00:00:02:250", "Hello"));
+    list.append(makeEntry("00:01:03:000", "00:01:04:500", "Good", "morning"));
+
+    kiir(list, dir.file("two.srt"));
+
+    EXPECT_EQ(TempFolder::read(dir.file("two.srt")), "1\r\n"
+                                                     "00:00:00:500 --> 00:00:02:250\r\n"
+                                                     "Hello\r\n"
+                                                     "\r\n"
+                                                     "2\r\n"
+                                                     "00:01:03:000 --> 00:01:04:500\r\n"
+                                                     "Good\r\n"
+                                                     "morning\r\n"
+                                                     "\r\n");
+}
+
+TEST(Writer, WritesTextsAndFieldsExactlyAsHeld) {
+    std::string highBytes;
+    for (int byte = 128; byte < 256; ++byte)
+        highBytes += static_cast<char>(byte);
+    const std::string withNul("a\0b", 3);
+
+    const struct {
+        std::string text, text2, block;
+    } cases[] = {
+        {"", "", "\r\n\r\n"},
+        {"", "second", "\r\nsecond\r\n\r\n"},
+        {"first", "", "first\r\n\r\n"},
+        {"01:02:03:500 --> x", "2", "01:02:03:500 --> x\r\n2\r\n\r\n"},
+        {" padded ", "12345", " padded \r\n12345\r\n\r\n"},
+        {highBytes, withNul, highBytes + "\r\n" + withNul + "\r\n\r\n"},
+    };
+    TempFolder dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.text) + " / " + testing::PrintToString(c.text2));
+        TEntryList list;
+        list.append(makeEntry("00:00:01:000", "00:00:02:000", c.text, c.text2));
+        kiir(list, dir.file("texts.srt"));
+        EXPECT_EQ(TempFolder::read(dir.file("texts.srt")),
+                  "1\r\n00:00:01:000 --> 00:00:02:000\r\n" + c.block);
+    }
+
+    // Fields go out as they stand, short ones included: nothing is filled or cut.
+    Ttablazatelem odd;
+    odd.StartTime = {"1", "2", "3", "4"};
+    odd.FinishTime = {"ab", "", " f", "ghi"};
+    TEntryList list;
+    list.append(odd);
+    kiir(list, dir.file("odd.srt"));
+    EXPECT_EQ(TempFolder::read(dir.file("odd.srt")), "1\r\n1:2:3:4 --> ab:: f:ghi\r\n\r\n\r\n");
+}
+
+TEST(Writer, NumbersBlocksOneToNInListOrder) {
+    TempFolder dir;
+    TEntryList list;
+    // Out of time order and overlapping, as a fresh reading may leave them.
+    for (int i = 0; i < 12; ++i) {
+        const std::string text = std::to_string(100 - i);
+        list.append(makeEntry(i % 2 ? "00:00:05:000" : "00:00:01:000", "00:00:09:000", text));
+    }
+    kiir(list, dir.file("twelve.srt"));
+
+    std::string expected;
+    for (int i = 0; i < 12; ++i) {
+        expected += std::to_string(i + 1) + "\r\n";
+        expected += i % 2 ? "00:00:05:000" : "00:00:01:000";
+        expected += " --> 00:00:09:000\r\n" + std::to_string(100 - i) + "\r\n\r\n";
+    }
+    EXPECT_EQ(TempFolder::read(dir.file("twelve.srt")), expected);
+}
+
+TEST(Writer, EmptyListGivesAnEmptyFile) {
+    TempFolder dir;
+    const std::string name = dir.write("old.srt", "old content\r\n");
+    kiir(TEntryList(), name);
+    EXPECT_TRUE(fs::exists(name));
+    EXPECT_EQ(fs::file_size(name), 0u);
+
+    kiir(TEntryList(), dir.file("new.srt"));
+    EXPECT_EQ(fs::file_size(dir.file("new.srt")), 0u);
+}
+
+TEST(Writer, ReplacesAFileAndLeavesNothingElseBehind) {
+    TempFolder dir;
+    const std::string name = dir.write("sub.srt", "old content\r\n");
+    kiir(oneEntryList(), name);
+    EXPECT_EQ(TempFolder::read(name), oneEntryFile);
+    EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"sub.srt"});
+}
+
+TEST(Writer, AcceptsAPlainNameInTheCurrentFolder) {
+    TempFolder dir;
+    const fs::path before = fs::current_path();
+    fs::current_path(dir.path());
+    EXPECT_NO_THROW(kiir(oneEntryList(), "plain.srt"));
+    fs::current_path(before);
+    EXPECT_EQ(TempFolder::read(dir.file("plain.srt")), oneEntryFile);
+    EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"plain.srt"});
+}
+
+TEST(Writer, ReplacedFileKeepsItsPermissionBits) {
+    TempFolder dir;
+    for (const mode_t mode : {0600, 0640, 0604, 0755}) {
+        SCOPED_TRACE(testing::Message() << std::oct << mode);
+        const std::string name = dir.write("mode.srt", "old");
+        ASSERT_EQ(::chmod(name.c_str(), mode), 0);
+        kiir(oneEntryList(), name);
+        EXPECT_EQ(modeOf(name), mode);
+        EXPECT_EQ(TempFolder::read(name), oneEntryFile);
+    }
+
+    // A new file is made like any other: the umask decides.
+    const mode_t oldMask = ::umask(022);
+    kiir(oneEntryList(), dir.file("fresh.srt"));
+    ::umask(oldMask);
+    EXPECT_EQ(modeOf(dir.file("fresh.srt")), 0644u);
+}
+
+TEST(Writer, ThroughASymbolicLinkReplacesTheFileItPointsTo) {
+    TempFolder dir;
+    fs::create_directory(dir.path() / "real");
+    fs::create_directory(dir.path() / "links");
+    const std::string real = dir.write("real/sub.srt", "old");
+    // A relative link, and a link to that link.
+    fs::create_symlink("../real/sub.srt", dir.path() / "links/near.srt");
+    fs::create_symlink(dir.path() / "links/near.srt", dir.path() / "far.srt");
+
+    kiir(oneEntryList(), dir.file("far.srt"));
+
+    EXPECT_EQ(TempFolder::read(real), oneEntryFile);
+    EXPECT_TRUE(fs::is_symlink(dir.path() / "far.srt"));
+    EXPECT_TRUE(fs::is_symlink(dir.path() / "links/near.srt"));
+    EXPECT_EQ(fs::read_symlink(dir.path() / "links/near.srt"), "../real/sub.srt");
+    EXPECT_EQ(namesIn(dir.path() / "real"), std::set<std::string>{"sub.srt"});
+    EXPECT_EQ(namesIn(dir.path() / "links"), std::set<std::string>{"near.srt"});
+
+    // A link to a file not yet there makes the file and stays a link.
+    fs::create_symlink("later.srt", dir.path() / "dangling.srt");
+    kiir(oneEntryList(), dir.file("dangling.srt"));
+    EXPECT_TRUE(fs::is_symlink(dir.path() / "dangling.srt"));
+    EXPECT_EQ(TempFolder::read(dir.file("later.srt")), oneEntryFile);
+}
+
+TEST(Writer, ReportsNamesThatCannotBeWritten) {
+    TempFolder dir;
+    fs::create_directory(dir.path() / "folder");
+    dir.write("file", "x");
+    const std::string longest(255, 'n');
+    const struct {
+        std::string name;
+        const char* message;
+    } cases[] = {
+        {dir.file("missing/sub.srt"), "Invalid filename"},
+        {dir.file("file/sub.srt"), "Invalid filename"},
+        {dir.file(longest + "x"), "Invalid filename"},
+        {dir.file("folder"), "File access denied"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_THAT([&] { kiir(oneEntryList(), c.name); },
+                    ThrowsMessage<IoError>(StrEq(c.message)));
+    }
+    EXPECT_TRUE(fs::is_directory(dir.path() / "folder"));
+    EXPECT_TRUE(fs::is_empty(dir.path() / "folder"));
+    EXPECT_EQ(namesIn(dir.path()), (std::set<std::string>{"file", "folder"}));
+
+    // The longest name the system allows still saves: the temporary name must fit too.
+    kiir(oneEntryList(), dir.file(longest));
+    EXPECT_EQ(TempFolder::read(dir.file(longest)), oneEntryFile);
+    EXPECT_EQ(namesIn(dir.path()), (std::set<std::string>{"file", "folder", longest}));
+}
+
+TEST(Writer, WriteProtectedFileIsRefusedAndKept) {
+    SKIP_IF_ROOT();
+    TempFolder dir;
+    const std::string name = dir.write("locked.srt", "old content");
+    ASSERT_EQ(::chmod(name.c_str(), 0444), 0);
+    EXPECT_THAT([&] { kiir(oneEntryList(), name); },
+                ThrowsMessage<IoError>(StrEq("File access denied")));
+    EXPECT_EQ(TempFolder::read(name), "old content");
+    EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"locked.srt"});
+}
+
+TEST(Writer, FolderWithoutWriteAccessIsRefused) {
+    SKIP_IF_ROOT();
+    TempFolder dir;
+    fs::create_directory(dir.path() / "closed");
+    const std::string name = dir.write("closed/sub.srt", "old content");
+    ASSERT_EQ(::chmod((dir.path() / "closed").c_str(), 0555), 0);
+    EXPECT_THAT([&] { kiir(oneEntryList(), name); },
+                ThrowsMessage<IoError>(StrEq("File access denied")));
+    EXPECT_THAT([&] { kiir(oneEntryList(), dir.file("closed/new.srt")); },
+                ThrowsMessage<IoError>(StrEq("File access denied")));
+    EXPECT_EQ(TempFolder::read(name), "old content");
+    EXPECT_EQ(namesIn(dir.path() / "closed"), std::set<std::string>{"sub.srt"});
+}
+
+// The save runs in a child whose file size limit is far below the list's file, so the writer
+// fails part way through; the old file must come through untouched.
+TEST(Writer, SaveThatFailsHalfWayKeepsTheOldFile) {
+    TempFolder dir;
+    const std::string old = "1\r\n00:00:01:000 --> 00:00:02:000\r\nthe old subtitle\r\n\r\n";
+    const std::string name = dir.write("keep.srt", old);
+
+    TEntryList big;
+    for (int i = 0; i < 5000; ++i)
+        big.append(makeEntry("00:00:01:000", "00:00:02:000", "a line of text that takes room"));
+
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(pipeFds[0]);
+        std::string report = "no error";
+        // Ignoring the signal makes the write that crosses the limit fail with EFBIG.
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = 16 * 1024;
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+            report = "setrlimit failed";
+        } else {
+            try {
+                kiir(big, name);
+            } catch (const IoError& error) {
+                report = error.what();
+            } catch (...) {
+                report = "another exception";
+            }
+        }
+        (void)!::write(pipeFds[1], report.data(), report.size());
+        ::_exit(0);
+    }
+    ::close(pipeFds[1]);
+    std::string report;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+        report.append(buffer, static_cast<std::size_t>(n));
+    ::close(pipeFds[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+
+    EXPECT_EQ(report, "I/O error " + std::to_string(EFBIG));
+    EXPECT_EQ(TempFolder::read(name), old);
+    EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"keep.srt"});
+}
