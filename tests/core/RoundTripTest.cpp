@@ -1,0 +1,92 @@
+#include "SubtitleReader.h"
+#include "SubtitleWriter.h"
+#include "TempFolder.h"
+#include "TestEntries.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+class RandomList {
+public:
+    explicit RandomList(std::uint32_t seed) : m_random(seed) {}
+
+    std::vector<Ttablazatelem> make() {
+        std::vector<Ttablazatelem> entries(pick(0, 30));
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            Ttablazatelem& entry = entries[i];
+            entry.StartTime = SecondsToDigits(anyTime());
+            entry.FinishTime = SecondsToDigits(anyTime());
+            entry.StartSec = DigitsToSeconds(entry.StartTime);
+            entry.FinishSec = DigitsToSeconds(entry.FinishTime);
+            entry.Text = anyText();
+            // A second line that shows the next block's number would be read as that number.
+            const std::string nextNumber = std::to_string(i + 2);
+            std::string text2;
+            do
+                text2 = pick(0, 2) == 0 ? std::string() : anyText();
+            while (text2 == nextNumber);
+            entry.Text2 = text2;
+        }
+        return entries;
+    }
+
+private:
+    int pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(m_random); }
+
+    double anyTime() {
+        // Whole milliseconds now and then, any position otherwise.
+        if (pick(0, 1) == 0) return pick(0, 359'999'999) / 1000.0;
+        return std::uniform_real_distribution<double>(0, 359'999.999)(m_random);
+    }
+
+    std::string anyText() {
+        switch (pick(0, 3)) {
+        case 0: // a number, as a number line would show it
+            return std::to_string(pick(0, 40));
+        case 1: // something like a time line
+            return "00:00:01:000 --> 00:00:02:000";
+        default: {
+            std::string text(static_cast<std::size_t>(pick(0, 40)), '\0');
+            for (char& byte : text) {
+                do
+                    byte = static_cast<char>(pick(0, 255));
+                while (byte == '\r' || byte == '\n' || byte == 26);
+            }
+            return text;
+        }
+        }
+    }
+
+    std::mt19937 m_random;
+};
+
+} // namespace
+
+TEST(RoundTrip, WrittenListsReadBackEntryByEntry) {
+    TempFolder dir;
+    const std::string name = dir.file("round.srt");
+    RandomList lists(12345);
+    for (int round = 0; round < 400; ++round) {
+        SCOPED_TRACE(testing::Message() << "list " << round);
+        const std::vector<Ttablazatelem> entries = lists.make();
+        TEntryList written;
+        for (const Ttablazatelem& entry : entries)
+            written.append(entry);
+
+        kiir(written, name);
+        TEntryList back;
+        ASSERT_TRUE(ReadSubtitleFile(name, back, ReadMode::Fresh));
+
+        ASSERT_EQ(back.count(), written.count());
+        for (int i = 0; i < back.count(); ++i) {
+            SCOPED_TRACE(testing::Message() << "entry " << i);
+            ASSERT_EQ(back.at(i), written.at(i));
+        }
+    }
+}
