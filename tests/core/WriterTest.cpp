@@ -240,6 +240,11 @@ TEST(Writer, FolderWithoutWriteAccessIsRefused) {
     fs::create_directory(dir.path() / "closed");
     const std::string name = dir.write("closed/sub.srt", "old content");
     ASSERT_EQ(::chmod((dir.path() / "closed").c_str(), 0555), 0);
+    // The temporary folder can only be removed with write access given back.
+    struct Reopen {
+        fs::path folder;
+        ~Reopen() { ::chmod(folder.c_str(), 0755); }
+    } reopen{dir.path() / "closed"};
     EXPECT_THAT([&] { kiir(oneEntryList(), name); },
                 ThrowsMessage<IoError>(StrEq("File access denied")));
     EXPECT_THAT([&] { kiir(oneEntryList(), dir.file("closed/new.srt")); },
