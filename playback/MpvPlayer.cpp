@@ -1,0 +1,414 @@
+#include "MpvPlayer.h"
+
+#include "TimeDigits.h"
+
+#include <mpv/client.h>
+#include <mpv/render.h>
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QSlider>
+#include <QStyle>
+#include <QThread>
+#include <QToolButton>
+#include <QtGlobal>
+
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+constexpr int barHeight = 32;
+
+// Where a property change event belongs (the reply id given to mpv_observe_property).
+enum ObservedProperty : std::uint64_t { TimePos = 1, Duration, Pause };
+
+// Rows of a surface handed to libmpv start on 64-byte boundaries, its fast path.
+constexpr std::size_t surfaceAlignment = 64;
+
+QString timeText(double seconds) {
+    return QString::fromStdString(DigitsToText(SecondsToDigits(seconds)));
+}
+
+} // namespace
+
+void MpvPlayer::FreeDeleter::operator()(unsigned char* data) const {
+    std::free(data);
+}
+
+MpvPlayer::MpvPlayer(QWidget* parent, const Options& extraOptions) : QWidget(parent) {
+    // The picture area is painted whole, the bar fills the rest.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    createTransportBar();
+    resize(417, 313);
+
+    try {
+        m_mpv = mpv_create();
+        if (!m_mpv) throw PlayerError("libmpv could not be created (LC_NUMERIC must be \"C\")");
+
+        Options options = {
+            {"vo", "libmpv"},
+            {"hr-seek", "yes"},
+            {"keep-open", "yes"},
+            {"idle", "yes"},
+            // Frames are handed over when due, so rendering never blocks the GUI thread.
+            {"video-timing-offset", "0"},
+            {"config", "no"},
+            {"load-scripts", "no"},
+            {"ytdl", "no"},
+            {"osc", "no"},
+            {"input-default-bindings", "no"},
+            {"input-vo-keyboard", "no"},
+            {"sub-auto", "no"},
+        };
+        options.insert(options.end(), extraOptions.begin(), extraOptions.end());
+        for (const auto& [name, value] : options) {
+            const int rc = mpv_set_option_string(m_mpv, name.constData(), value.constData());
+            if (rc < 0)
+                throw PlayerError(name.toStdString() + "=" + value.toStdString() + ": " +
+                                  mpv_error_string(rc));
+        }
+        if (const int rc = mpv_initialize(m_mpv); rc < 0) throw PlayerError(mpv_error_string(rc));
+
+        char apiType[] = MPV_RENDER_API_TYPE_SW;
+        mpv_render_param params[] = {{MPV_RENDER_PARAM_API_TYPE, apiType},
+                                     {MPV_RENDER_PARAM_INVALID, nullptr}};
+        if (const int rc = mpv_render_context_create(&m_render, m_mpv, params); rc < 0)
+            throw PlayerError(mpv_error_string(rc));
+
+        mpv_observe_property(m_mpv, TimePos, "time-pos", MPV_FORMAT_DOUBLE);
+        mpv_observe_property(m_mpv, Duration, "duration", MPV_FORMAT_DOUBLE);
+        mpv_observe_property(m_mpv, Pause, "pause", MPV_FORMAT_FLAG);
+        mpv_set_wakeup_callback(m_mpv, &MpvPlayer::onWakeup, this);
+        mpv_render_context_set_update_callback(m_render, &MpvPlayer::onRenderUpdate, this);
+    } catch (...) {
+        shutDown();
+        throw;
+    }
+}
+
+MpvPlayer::~MpvPlayer() {
+    shutDown();
+}
+
+void MpvPlayer::createTransportBar() {
+    m_bar = new QWidget(this);
+    m_bar->setAutoFillBackground(true);
+
+    m_playPause = new QToolButton(m_bar);
+    m_playPause->setObjectName("playPause");
+    m_playPause->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
+    m_playPause->setToolTip(tr("Play"));
+    m_stop = new QToolButton(m_bar);
+    m_stop->setObjectName("stop");
+    m_stop->setIcon(style()->standardIcon(QStyle::SP_MediaStop));
+    m_stop->setToolTip(tr("Stop"));
+    m_slider = new QSlider(Qt::Horizontal, m_bar);
+    m_slider->setObjectName("seekSlider");
+    m_slider->setRange(0, 0);
+    m_time = new QLabel(timeText(0), m_bar);
+    m_time->setObjectName("positionText");
+    m_time->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_time->setMinimumWidth(m_time->fontMetrics().horizontalAdvance(timeText(0)) + 4);
+
+    auto* layout = new QHBoxLayout(m_bar);
+    layout->setContentsMargins(4, 2, 6, 2);
+    layout->setSpacing(4);
+    layout->addWidget(m_playPause);
+    layout->addWidget(m_stop);
+    layout->addWidget(m_slider, 1);
+    layout->addWidget(m_time);
+
+    // The bar's own controls swallow errors: nothing outside the player is there to show them.
+    connect(m_playPause, &QToolButton::clicked, this, [this] {
+        try {
+            togglePause();
+        } catch (const PlayerError& error) {
+            qWarning("Play/pause: %s", error.what());
+        }
+    });
+    connect(m_stop, &QToolButton::clicked, this, [this] {
+        try {
+            stop();
+        } catch (const PlayerError& error) {
+            qWarning("Stop: %s", error.what());
+        }
+    });
+    connect(m_slider, &QSlider::actionTriggered, this, &MpvPlayer::seekFromSlider);
+    connect(m_slider, &QSlider::sliderReleased, this,
+            [this] { seekFromSlider(QAbstractSlider::SliderNoAction); });
+}
+
+QRect MpvPlayer::pictureRect() const {
+    return QRect(0, 0, width(), qMax(0, height() - barHeight));
+}
+
+void MpvPlayer::setURL(const QString& url) {
+    m_message.clear();
+    if (url.isEmpty()) {
+        command({"stop"});
+        m_hasMedia = false;
+        m_hasFrame = false;
+        update(pictureRect());
+        return;
+    }
+    // A file opened after stop() must play by itself too.
+    int playing = 0;
+    if (const int rc = mpv_set_property(m_mpv, "pause", MPV_FORMAT_FLAG, &playing); rc < 0)
+        throw PlayerError(mpv_error_string(rc));
+    const QByteArray name = QFile::encodeName(url);
+    command({"loadfile", name.constData(), "replace"});
+    update(pictureRect());
+}
+
+double MpvPlayer::currentPosition() const {
+    double seconds = 0;
+    const int rc = mpv_get_property(m_mpv, "time-pos", MPV_FORMAT_DOUBLE, &seconds);
+    if (rc == MPV_ERROR_PROPERTY_UNAVAILABLE) return 0;
+    if (rc < 0) throw PlayerError(mpv_error_string(rc));
+    return seconds;
+}
+
+void MpvPlayer::setCurrentPosition(double seconds) {
+    seekExact(seconds);
+}
+
+void MpvPlayer::stop() {
+    int paused = 1;
+    if (const int rc = mpv_set_property(m_mpv, "pause", MPV_FORMAT_FLAG, &paused); rc < 0)
+        throw PlayerError(mpv_error_string(rc));
+    seekExact(0);
+}
+
+void MpvPlayer::setVolume(int volume) {
+    double value = volume;
+    if (const int rc = mpv_set_property(m_mpv, "volume", MPV_FORMAT_DOUBLE, &value); rc < 0)
+        throw PlayerError(mpv_error_string(rc));
+}
+
+bool MpvPlayer::isPaused() const {
+    int paused = 0;
+    if (const int rc = mpv_get_property(m_mpv, "pause", MPV_FORMAT_FLAG, &paused); rc < 0)
+        throw PlayerError(mpv_error_string(rc));
+    return paused != 0;
+}
+
+void MpvPlayer::command(std::initializer_list<const char*> args) {
+    std::vector<const char*> argv(args);
+    argv.push_back(nullptr);
+    if (const int rc = mpv_command(m_mpv, argv.data()); rc < 0)
+        throw PlayerError(mpv_error_string(rc));
+}
+
+void MpvPlayer::seek(double seconds, const char* flags) {
+    // mpv counts a negative absolute time back from the end; here it means the start.
+    if (!(seconds > 0)) seconds = 0;
+    const QByteArray target = QByteArray::number(seconds, 'f', 6);
+    const char* argv[] = {"seek", target.constData(), flags, nullptr};
+    if (const int rc = mpv_command(m_mpv, argv); rc < 0) {
+        // mpv refuses any seek until a file has started playing; there is nothing to move.
+        double position = 0;
+        if (mpv_get_property(m_mpv, "time-pos", MPV_FORMAT_DOUBLE, &position) ==
+            MPV_ERROR_PROPERTY_UNAVAILABLE)
+            return;
+        throw PlayerError(mpv_error_string(rc));
+    }
+}
+
+void MpvPlayer::seekExact(double seconds) {
+    // mpv shows the first frame that starts at most 5 ms before the target; moving the target
+    // shows the first one that starts at or after it instead (within half a millisecond, the
+    // rounding of a time text), so the position read back is never before the one written.
+    seek(seconds > 0 ? seconds + 0.0045 : seconds, "absolute+exact");
+}
+
+void MpvPlayer::togglePause() {
+    int paused = isPaused() ? 0 : 1;
+    if (const int rc = mpv_set_property(m_mpv, "pause", MPV_FORMAT_FLAG, &paused); rc < 0)
+        throw PlayerError(mpv_error_string(rc));
+}
+
+void MpvPlayer::seekFromSlider(int action) {
+    if (action == QAbstractSlider::SliderNoAction && m_slider->isSliderDown()) return;
+    // Keyframes while dragging keep up with the mouse; the release lands exactly.
+    const bool dragging = action == QAbstractSlider::SliderMove && m_slider->isSliderDown();
+    try {
+        const double seconds = m_slider->sliderPosition() / 1000.0;
+        if (dragging)
+            seek(seconds, "absolute+keyframes");
+        else
+            seekExact(seconds);
+    } catch (const PlayerError& error) {
+        qWarning("Seek: %s", error.what());
+    }
+}
+
+void MpvPlayer::showPosition(double seconds) {
+    m_time->setText(timeText(seconds));
+    if (!m_slider->isSliderDown()) m_slider->setValue(qRound(seconds * 1000));
+}
+
+void MpvPlayer::showDuration(double seconds) {
+    m_slider->setRange(0, qRound(qBound(0.0, seconds, 2e6) * 1000));
+    m_slider->setPageStep(qMax(1000, m_slider->maximum() / 10));
+}
+
+void MpvPlayer::showPaused(bool paused) {
+    m_playPause->setIcon(
+        style()->standardIcon(paused ? QStyle::SP_MediaPlay : QStyle::SP_MediaPause));
+    m_playPause->setToolTip(paused ? tr("Play") : tr("Pause"));
+}
+
+// Called by libmpv on its own threads: only hand the work to the GUI thread, once per batch.
+void MpvPlayer::onWakeup(void* player) {
+    auto* self = static_cast<MpvPlayer*>(player);
+    if (!self->m_eventsQueued.exchange(true))
+        QMetaObject::invokeMethod(
+            self, [self] { self->drainEvents(); }, Qt::QueuedConnection);
+}
+
+void MpvPlayer::onRenderUpdate(void* player) {
+    auto* self = static_cast<MpvPlayer*>(player);
+    if (!self->m_renderQueued.exchange(true))
+        QMetaObject::invokeMethod(
+            self, [self] { self->renderFrame(false); }, Qt::QueuedConnection);
+}
+
+void MpvPlayer::drainEvents() {
+    // Cleared first: a wakeup that comes while draining queues another pass.
+    m_eventsQueued = false;
+    for (;;) {
+        const mpv_event* event = mpv_wait_event(m_mpv, 0);
+        if (event->event_id == MPV_EVENT_NONE) return;
+        handleEvent(*event);
+    }
+}
+
+void MpvPlayer::handleEvent(const mpv_event& event) {
+    switch (event.event_id) {
+    case MPV_EVENT_PROPERTY_CHANGE: {
+        const auto* property = static_cast<const mpv_event_property*>(event.data);
+        const bool known = property->format != MPV_FORMAT_NONE;
+        if (event.reply_userdata == TimePos)
+            showPosition(known ? *static_cast<const double*>(property->data) : 0);
+        else if (event.reply_userdata == Duration)
+            showDuration(known ? *static_cast<const double*>(property->data) : 0);
+        else if (event.reply_userdata == Pause)
+            showPaused(known && *static_cast<const int*>(property->data) != 0);
+        break;
+    }
+    case MPV_EVENT_FILE_LOADED:
+        m_hasMedia = true;
+        emit fileLoaded();
+        break;
+    case MPV_EVENT_PLAYBACK_RESTART:
+        emit playbackRestarted();
+        break;
+    case MPV_EVENT_END_FILE: {
+        const auto* end = static_cast<const mpv_event_end_file*>(event.data);
+        m_hasMedia = false;
+        m_hasFrame = false;
+        if (end->reason == MPV_END_FILE_REASON_ERROR) {
+            m_message = QString::fromUtf8(mpv_error_string(end->error));
+            emit loadFailed(m_message);
+        }
+        update(pictureRect());
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+// Runs whenever libmpv asks, shown or not: its video output waits for each frame to be taken,
+// so a hidden player that skipped this would stall playback.
+void MpvPlayer::renderFrame(bool force) {
+    m_renderQueued = false;
+    if (!m_render) return;
+    const bool newFrame = mpv_render_context_update(m_render) & MPV_RENDER_UPDATE_FRAME;
+    if (!newFrame && !force) return;
+
+    const QRect area = pictureRect();
+    const qreal ratio = devicePixelRatioF();
+    const int width = qMax(16, qRound(area.width() * ratio));
+    const int height = qMax(16, qRound(area.height() * ratio));
+    if (m_frame.width() != width || m_frame.height() != height) {
+        const std::size_t stride =
+            (std::size_t(width) * 4 + surfaceAlignment - 1) / surfaceAlignment * surfaceAlignment;
+        m_pixels.reset(
+            static_cast<unsigned char*>(std::aligned_alloc(surfaceAlignment, stride * height)));
+        if (!m_pixels) {
+            m_frame = QImage();
+            return;
+        }
+        // "bgr0" is Format_RGB32's byte order on a little-endian machine.
+        m_frame = QImage(m_pixels.get(), width, height, qsizetype(stride), QImage::Format_RGB32);
+        m_frame.setDevicePixelRatio(ratio);
+    }
+
+    int size[2] = {width, height};
+    char format[] = "bgr0";
+    std::size_t stride = std::size_t(m_frame.bytesPerLine());
+    mpv_render_param params[] = {{MPV_RENDER_PARAM_SW_SIZE, size},
+                                 {MPV_RENDER_PARAM_SW_FORMAT, format},
+                                 {MPV_RENDER_PARAM_SW_STRIDE, &stride},
+                                 {MPV_RENDER_PARAM_SW_POINTER, m_pixels.get()},
+                                 {MPV_RENDER_PARAM_INVALID, nullptr}};
+    if (mpv_render_context_render(m_render, params) < 0) return;
+    if (newFrame) m_hasFrame = true;
+    update(area);
+}
+
+void MpvPlayer::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const QRect area = pictureRect();
+    if (m_hasFrame && !m_frame.isNull())
+        painter.drawImage(area, m_frame);
+    else
+        painter.fillRect(area, Qt::black);
+    if (!m_message.isEmpty()) {
+        painter.setPen(Qt::white);
+        painter.drawText(area.adjusted(8, 8, -8, -8), Qt::AlignCenter | Qt::TextWordWrap,
+                         m_message);
+    }
+}
+
+void MpvPlayer::resizeEvent(QResizeEvent*) {
+    m_bar->setGeometry(0, height() - barHeight, width(), barHeight);
+    if (m_hasFrame) renderFrame(true);
+}
+
+void MpvPlayer::shutDown() noexcept {
+    if (!m_mpv) return;
+    mpv_set_wakeup_callback(m_mpv, nullptr, nullptr);
+    if (m_render) {
+        mpv_render_context_set_update_callback(m_render, nullptr, nullptr);
+        // Unload while still taking frames, so the video output is never left waiting on us.
+        while (mpv_wait_event(m_mpv, 0)->event_id != MPV_EVENT_NONE) {
+        }
+        int idle = 1;
+        mpv_get_property(m_mpv, "idle-active", MPV_FORMAT_FLAG, &idle);
+        if (!idle) {
+            const char* argv[] = {"stop", nullptr};
+            mpv_command_async(m_mpv, 0, argv);
+            const QDeadlineTimer deadline(3000);
+            while (!deadline.hasExpired()) {
+                const mpv_event* event = mpv_wait_event(m_mpv, 0);
+                if (event->event_id == MPV_EVENT_IDLE || event->event_id == MPV_EVENT_SHUTDOWN)
+                    break;
+                if (event->event_id != MPV_EVENT_NONE) continue;
+                if (mpv_render_context_update(m_render) & MPV_RENDER_UPDATE_FRAME)
+                    renderFrame(true);
+                else
+                    QThread::msleep(2);
+            }
+        }
+        mpv_render_context_free(m_render);
+        m_render = nullptr;
+    }
+    mpv_terminate_destroy(m_mpv);
+    m_mpv = nullptr;
+}

@@ -1,0 +1,111 @@
+#pragma once
+
+#include "MediaPlayer.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QWidget>
+
+#include <atomic>
+#include <cstddef>
+#include <initializer_list>
+#include <memory>
+#include <utility>
+#include <vector>
+
+class QLabel;
+class QSlider;
+class QToolButton;
+struct mpv_handle;
+struct mpv_render_context;
+struct mpv_event;
+
+// The embedded player over libmpv: the picture, drawn in software on the GUI thread, and a
+// transport bar (play/pause, stop, seek slider, position as time text) along its bottom.
+//
+// - libmpv needs LC_NUMERIC "C": set it right after building the QApplication, before the first
+//   player is made.
+// - Nothing is drawn in a native window, so sibling widgets created after the player (the
+//   caption strips) stay on top of the picture.
+// - currentPosition() may be called from any thread; every other call belongs to the GUI thread.
+//   Every other thread that reads the position must have finished before the player is
+//   destroyed.
+// - Writing a position shows the first frame that starts at or after it (half a millisecond of
+//   slack); until that frame is shown, reading the position may give the old one or the target.
+// - A position written while nothing plays (no file, or one still opening) is ignored, as is
+//   stop(): there is nothing to move, and an error box would only puzzle the user. A negative
+//   position means the start. A file that cannot be opened raises nothing, since libmpv opens it
+//   in the background: loadFailed() reports it and the picture shows the player's text.
+class MpvPlayer : public QWidget, public MediaPlayer {
+    Q_OBJECT
+
+public:
+    // Options given to libmpv after the built-in ones, e.g. {"ao", "null"} in tests.
+    using Options = std::vector<std::pair<QByteArray, QByteArray>>;
+
+    // Raises PlayerError when libmpv cannot be started.
+    explicit MpvPlayer(QWidget* parent = nullptr, const Options& extraOptions = {});
+    ~MpvPlayer() override;
+
+    QWidget* widget() override { return this; }
+    void setURL(const QString& url) override;
+    double currentPosition() const override;
+    void setCurrentPosition(double seconds) override;
+    void stop() override;
+    void setVolume(int volume) override;
+
+    bool isPaused() const;
+    // True from the moment a file has opened until it is unloaded or replaced.
+    bool hasMedia() const { return m_hasMedia; }
+    // The area above the transport bar, in this widget's coordinates.
+    QRect pictureRect() const;
+
+signals:
+    void fileLoaded();
+    // A seek has finished and its frame is on the picture (also after the file has opened).
+    void playbackRestarted();
+    void loadFailed(const QString& message);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    struct FreeDeleter {
+        void operator()(unsigned char* data) const;
+    };
+
+    static void onWakeup(void* player);
+    static void onRenderUpdate(void* player);
+
+    void createTransportBar();
+    void drainEvents();
+    void handleEvent(const mpv_event& event);
+    void renderFrame(bool force);
+    void shutDown() noexcept;
+    void command(std::initializer_list<const char*> args);
+    void seek(double seconds, const char* flags);
+    void seekExact(double seconds);
+    void togglePause();
+    void seekFromSlider(int action);
+    void showPosition(double seconds);
+    void showDuration(double seconds);
+    void showPaused(bool paused);
+
+    mpv_handle* m_mpv = nullptr;
+    mpv_render_context* m_render = nullptr;
+    std::atomic<bool> m_eventsQueued{false};
+    std::atomic<bool> m_renderQueued{false};
+
+    std::unique_ptr<unsigned char[], FreeDeleter> m_pixels;
+    QImage m_frame;
+    bool m_hasFrame = false;
+    bool m_hasMedia = false;
+    QString m_message;
+
+    QWidget* m_bar = nullptr;
+    QToolButton* m_playPause = nullptr;
+    QToolButton* m_stop = nullptr;
+    QSlider* m_slider = nullptr;
+    QLabel* m_time = nullptr;
+};
