@@ -1,0 +1,278 @@
+#include "MpvPlayer.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSet>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <atomic>
+#include <clocale>
+#include <cmath>
+#include <memory>
+#include <thread>
+
+namespace {
+
+constexpr double clipSeconds = 12;
+constexpr int waitMs = 15000;
+
+int distinctColours(const QImage& image, const QRect& area) {
+    QSet<QRgb> colours;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            colours.insert(image.pixel(x, y));
+    return int(colours.size());
+}
+
+} // namespace
+
+class MpvPlayerTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void openedFileStartsPlaying();
+    void seekShowsFrameStartingAtOrAfterTarget_data();
+    void seekShowsFrameStartingAtOrAfterTarget();
+    void stopPausesAtStartAndEmptyUrlUnloads();
+    void positionReadFromAnotherThreadDuringSeeks();
+    void pictureIsDrawnUnderSiblingCaption();
+    void transportBarDrivesPlayback();
+    void failuresAreReportedOrIgnored();
+
+private:
+    // Plays the clip until it has visibly advanced.
+    void openClip();
+    // Runs a seek (or stop) and waits until the frame for the new position is shown.
+    template <typename Seek> void settle(Seek seek);
+
+    QTemporaryDir m_dir;
+    QString m_clip;
+    std::unique_ptr<MpvPlayer> m_player;
+};
+
+void MpvPlayerTest::initTestCase() {
+    const QString ffmpeg = QStandardPaths::findExecutable("ffmpeg");
+    if (ffmpeg.isEmpty()) QSKIP("ffmpeg is not installed");
+    QVERIFY(m_dir.isValid());
+    m_clip = m_dir.filePath("clip.mkv");
+    QProcess process;
+    process.start(ffmpeg,
+                  {"-v", "error", "-f", "lavfi", "-i", "testsrc=duration=12:size=320x240:rate=25",
+                   "-c:v", "mpeg4", "-q:v", "4", "-g", "25", m_clip});
+    QVERIFY(process.waitForFinished(120000));
+    QVERIFY2(process.exitCode() == 0, process.readAllStandardError().constData());
+}
+
+void MpvPlayerTest::init() {
+    m_player = std::make_unique<MpvPlayer>(nullptr, MpvPlayer::Options{{"ao", "null"}});
+}
+
+void MpvPlayerTest::cleanup() {
+    m_player.reset();
+}
+
+void MpvPlayerTest::openClip() {
+    QSignalSpy loaded(m_player.get(), &MpvPlayer::fileLoaded);
+    m_player->setURL(m_clip);
+    QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, waitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(m_player->currentPosition() > 0.2, waitMs);
+}
+
+template <typename Seek> void MpvPlayerTest::settle(Seek seek) {
+    QSignalSpy restarted(m_player.get(), &MpvPlayer::playbackRestarted);
+    seek();
+    QTRY_VERIFY_WITH_TIMEOUT(restarted.size() >= 1, waitMs);
+}
+
+void MpvPlayerTest::openedFileStartsPlaying() {
+    m_player->setVolume(100);
+    openClip();
+    QVERIFY(!m_player->isPaused());
+    QVERIFY(m_player->hasMedia());
+    const double early = m_player->currentPosition();
+    QTRY_VERIFY_WITH_TIMEOUT(m_player->currentPosition() > early + 0.3, waitMs);
+
+    auto* text = m_player->findChild<QLabel*>("positionText");
+    QVERIFY(text);
+    QTRY_VERIFY(text->text() != "00:00:00:000");
+    QVERIFY2(QRegularExpression("^00:00:\\d\\d:\\d\\d\\d$").match(text->text()).hasMatch(),
+             qPrintable(text->text()));
+}
+
+void MpvPlayerTest::seekShowsFrameStartingAtOrAfterTarget_data() {
+    QTest::addColumn<double>("target");
+    QTest::addColumn<double>("frameStart");
+    // Frames start every 40 ms.
+    QTest::newRow("inside a frame") << 7.123 << 7.16;
+    QTest::newRow("on a frame start") << 3.0 << 3.0;
+    QTest::newRow("a millisecond after a frame start") << 7.161 << 7.2;
+    QTest::newRow("before the start") << -3.0 << 0.0;
+    QTest::newRow("past the end: the last frame") << 100.0 << 11.96;
+}
+
+void MpvPlayerTest::seekShowsFrameStartingAtOrAfterTarget() {
+    QFETCH(double, target);
+    QFETCH(double, frameStart);
+    openClip();
+    settle([&] { m_player->stop(); });
+    QCOMPARE(m_player->currentPosition(), 0.0);
+
+    settle([&] { m_player->setCurrentPosition(target); });
+    QVERIFY2(std::abs(m_player->currentPosition() - frameStart) < 1e-6,
+             qPrintable(QString::number(m_player->currentPosition(), 'f', 6)));
+    QVERIFY(m_player->isPaused());
+    QVERIFY(m_player->hasMedia());
+}
+
+void MpvPlayerTest::stopPausesAtStartAndEmptyUrlUnloads() {
+    openClip();
+    settle([&] { m_player->stop(); });
+    QVERIFY(m_player->isPaused());
+    QCOMPARE(m_player->currentPosition(), 0.0);
+    QTest::qWait(300);
+    QCOMPARE(m_player->currentPosition(), 0.0);
+
+    // Still loaded: a seek moves it.
+    settle([&] { m_player->setCurrentPosition(5.0); });
+    QCOMPARE(m_player->currentPosition(), 5.0);
+    QVERIFY(m_player->hasMedia());
+
+    m_player->setURL(QString());
+    QVERIFY(!m_player->hasMedia());
+    QTRY_COMPARE_WITH_TIMEOUT(m_player->currentPosition(), 0.0, waitMs);
+    m_player->setCurrentPosition(3.0);
+    QTest::qWait(200);
+    QCOMPARE(m_player->currentPosition(), 0.0);
+}
+
+void MpvPlayerTest::positionReadFromAnotherThreadDuringSeeks() {
+    openClip();
+    std::atomic<bool> done{false};
+    std::atomic<int> reads{0};
+    std::atomic<int> bad{0};
+    std::atomic<double> lastBad{0};
+    std::thread reader([&] {
+        while (!done) {
+            try {
+                const double seconds = m_player->currentPosition();
+                // A seek target may be read back before its frame is shown.
+                if (!std::isfinite(seconds) || seconds < 0 || seconds > clipSeconds + 0.01) {
+                    lastBad = seconds;
+                    ++bad;
+                }
+            } catch (const PlayerError&) {
+                ++bad;
+            }
+            ++reads;
+        }
+    });
+    const double targets[] = {0.5, 9.3, 2.02, 11.9, 6.0, 0.0, 4.44, 10.1};
+    for (int i = 0; i < 48; ++i) {
+        m_player->setCurrentPosition(targets[i % std::size(targets)]);
+        QTest::qWait(15);
+    }
+    done = true;
+    reader.join();
+    QVERIFY2(bad == 0, qPrintable(QString::number(lastBad)));
+    QVERIFY(reads > 100);
+}
+
+void MpvPlayerTest::pictureIsDrawnUnderSiblingCaption() {
+    QWidget window;
+    window.resize(600, 400);
+    m_player->setParent(&window);
+    const auto release = qScopeGuard([&] { m_player->setParent(nullptr); });
+    m_player->setGeometry(20, -8, 417, 313);
+    auto* caption = new QLabel("Caption over the picture", &window);
+    caption->setStyleSheet("background: black; color: white;");
+    caption->setAlignment(Qt::AlignCenter);
+    caption->setGeometry(60, -8 + 200, 345, 17);
+    // Never shown: libmpv must get its frames taken all the same, or playback stalls.
+
+    openClip();
+    settle([&] { m_player->setCurrentPosition(2.0); });
+    const QRect picture = m_player->pictureRect();
+    QTRY_VERIFY_WITH_TIMEOUT(distinctColours(m_player->grab().toImage(), picture) > 100, waitMs);
+
+    // 4:3 in 417 x 281 leaves black bars at the sides.
+    const QImage own = m_player->grab().toImage();
+    QCOMPARE(QColor(own.pixel(3, picture.center().y())), QColor(Qt::black));
+
+    const QImage shot = window.grab().toImage();
+    const QRect strip = caption->geometry();
+    int white = 0;
+    for (int y = strip.top(); y <= strip.bottom(); ++y) {
+        for (int x = strip.left(); x <= strip.right(); ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            // Only the label's black and its antialiased white text, none of the picture.
+            QVERIFY2(qAbs(c.red() - c.green()) < 8 && qAbs(c.green() - c.blue()) < 8,
+                     qPrintable(QString("(%1, %2) %3").arg(x).arg(y).arg(c.name())));
+            white += c.lightness() > 200;
+        }
+    }
+    QVERIFY(white > 20);
+}
+
+void MpvPlayerTest::transportBarDrivesPlayback() {
+    auto* playPause = m_player->findChild<QToolButton*>("playPause");
+    auto* stop = m_player->findChild<QToolButton*>("stop");
+    QVERIFY(playPause && stop);
+    openClip();
+
+    playPause->click();
+    QVERIFY(m_player->isPaused());
+    playPause->click();
+    QVERIFY(!m_player->isPaused());
+
+    stop->click();
+    QVERIFY(m_player->isPaused());
+    QTRY_COMPARE_WITH_TIMEOUT(m_player->findChild<QLabel*>("positionText")->text(),
+                              QString("00:00:00:000"), waitMs);
+}
+
+void MpvPlayerTest::failuresAreReportedOrIgnored() {
+    try {
+        MpvPlayer player(nullptr, {{"ao", "null"}, {"no-such-option", "1"}});
+        QFAIL("an unknown option was accepted");
+    } catch (const PlayerError& error) {
+        QVERIFY2(QByteArray(error.what()).contains("no-such-option=1: option not found"),
+                 error.what());
+    }
+
+    // Nothing loaded: positions read 0, writes and stop change nothing.
+    QCOMPARE(m_player->currentPosition(), 0.0);
+    m_player->setCurrentPosition(4.0);
+    m_player->stop();
+    QCOMPARE(m_player->currentPosition(), 0.0);
+
+    QSignalSpy failed(m_player.get(), &MpvPlayer::loadFailed);
+    m_player->setURL(m_dir.filePath("missing.mkv"));
+    QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 1, waitMs);
+    QVERIFY(!failed.first().first().toString().isEmpty());
+    QVERIFY(!m_player->hasMedia());
+    QCOMPARE(m_player->currentPosition(), 0.0);
+
+    // A later file still plays.
+    openClip();
+}
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    // libmpv refuses to start under a locale with another decimal separator.
+    std::setlocale(LC_NUMERIC, "C");
+    MpvPlayerTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "MpvPlayerTest.moc"
