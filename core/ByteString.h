@@ -47,6 +47,7 @@ public:
         return a.view() == b.view();
     }
     friend bool operator==(const ByteString& a, std::string_view b) { return a.view() == b; }
+    friend bool operator==(const ByteString& a, const char* b) { return a.view() == b; }
 
 private:
     void assign(std::string_view text) {

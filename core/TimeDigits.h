@@ -19,6 +19,7 @@ public:
         assign(text);
         return *this;
     }
+    DigitField& operator=(const char* text) { return *this = std::string_view(text); }
 
     void assign(std::string_view text) {
         m_size = static_cast<std::uint8_t>(text.size() < N ? text.size() : N);
@@ -36,6 +37,7 @@ public:
         return a.view() == b.view();
     }
     friend bool operator==(const DigitField& a, std::string_view b) { return a.view() == b; }
+    friend bool operator==(const DigitField& a, const char* b) { return a.view() == b; }
 
 private:
     char m_chars[N]{};

@@ -7,11 +7,12 @@
 
 GridModel::GridModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-void GridModel::setCell(int column, int row, const QString& text) {
+void GridModel::setCell(int column, int row, std::string_view text) {
     if (column < 0 || column >= kColumns || row < 0) return;
     if (static_cast<std::size_t>(row) >= m_cells.size())
         m_cells.resize(static_cast<std::size_t>(row) + 1);
-    m_cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] = text;
+    // assign() reuses the cell's buffer, so a refill allocates nothing for texts that fit.
+    m_cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)].assign(text);
     if (row == 0) {
         m_headerDirty = true;
     } else {
@@ -25,7 +26,9 @@ QString GridModel::cell(int column, int row) const {
     if (column < 0 || column >= kColumns || row < 0 ||
         static_cast<std::size_t>(row) >= m_cells.size())
         return {};
-    return m_cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
+    const std::string& text =
+        m_cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
+    return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 void GridModel::setGridRowCount(int rows) {

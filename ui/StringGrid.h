@@ -4,11 +4,14 @@
 #include <QTableView>
 
 #include <array>
+#include <string>
+#include <string_view>
 #include <vector>
 
-// Cell texts and a row count. Writing is cheap and never fails, also beyond the row count: the
-// view is told of changes once per turn of the event loop, so filling 100,000 rows costs no more
-// than storing their texts.
+// Cell texts and a row count. Writing is cheap and never fails, also beyond the row count: texts
+// are kept as the program's own bytes (in the locale's character set) and converted only for the
+// rows on screen, and the view is told of changes once per turn of the event loop, so filling
+// 100,000 rows costs little more than copying their bytes.
 class GridModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -16,7 +19,7 @@ public:
 
     explicit GridModel(QObject* parent = nullptr);
 
-    void setCell(int column, int row, const QString& text);
+    void setCell(int column, int row, std::string_view text);
     QString cell(int column, int row) const;
     int gridRowCount() const { return m_rowCount; }
     void setGridRowCount(int rows);
@@ -33,7 +36,7 @@ private:
     void scheduleFlush();
 
     // Index 0 is the fixed row, which the view shows as its column header.
-    std::vector<std::array<QString, kColumns>> m_cells;
+    std::vector<std::array<std::string, kColumns>> m_cells;
     int m_rowCount = 1;
     // Data rows the view knows of; only flush() changes it, so the view never sees a row it was
     // not told about.
@@ -55,7 +58,9 @@ public:
 
     explicit StringGrid(QWidget* parent = nullptr);
 
-    void setCell(int column, int row, const QString& text) { m_model->setCell(column, row, text); }
+    void setCell(int column, int row, std::string_view text) {
+        m_model->setCell(column, row, text);
+    }
     QString cell(int column, int row) const { return m_model->cell(column, row); }
     int rowCount() const { return m_model->gridRowCount(); }
     void setRowCount(int rows) { m_model->setGridRowCount(rows); }

@@ -29,10 +29,6 @@ QFont sansFont(int pixels) {
     return font;
 }
 
-QString local(std::string_view bytes) {
-    return QString::fromLocal8Bit(bytes.data(), static_cast<qsizetype>(bytes.size()));
-}
-
 } // namespace
 
 TForm1::TForm1(std::unique_ptr<MediaPlayer> player, Dialogs& dialogs, QWidget* parent)
@@ -173,20 +169,20 @@ void TForm1::FormCreate(QObject*) {
     SubtitleOpened = false;
     Panel1->hide();
     Panel2->hide();
-    StringGrid1->setCell(0, 0, QStringLiteral("Start Time"));
-    StringGrid1->setCell(1, 0, QStringLiteral("Finish Time"));
-    StringGrid1->setCell(2, 0, QStringLiteral("Text"));
-    StringGrid1->setCell(3, 0, QStringLiteral("Text2"));
+    StringGrid1->setCell(0, 0, "Start Time");
+    StringGrid1->setCell(1, 0, "Finish Time");
+    StringGrid1->setCell(2, 0, "Text");
+    StringGrid1->setCell(3, 0, "Text2");
     EntryList.clear();
     WindowsMediaPlayer1->setVolume(100);
     Watching = false;
 }
 
 void TForm1::writeRow(int row, const Ttablazatelem& entry) {
-    StringGrid1->setCell(0, row, local(DigitsToText(entry.StartTime)));
-    StringGrid1->setCell(1, row, local(DigitsToText(entry.FinishTime)));
-    StringGrid1->setCell(2, row, local(entry.Text));
-    StringGrid1->setCell(3, row, local(entry.Text2));
+    StringGrid1->setCell(0, row, DigitsToText(entry.StartTime));
+    StringGrid1->setCell(1, row, DigitsToText(entry.FinishTime));
+    StringGrid1->setCell(2, row, entry.Text);
+    StringGrid1->setCell(3, row, entry.Text2);
 }
 
 void TForm1::FillGrid() {

@@ -38,10 +38,12 @@ public:
     std::deque<QString> saveAnswers;
 
 private:
-    template <class T> static T next(std::deque<T>& answers, T otherwise) {
-        if (answers.empty()) return otherwise;
-        T answer = answers.front();
-        answers.pop_front();
-        return answer;
+    template <class T>
+    static T next(std::deque<T>& answers, T otherwise) {
+        if (!answers.empty()) {
+            otherwise = std::move(answers.front());
+            answers.pop_front();
+        }
+        return otherwise;
     }
 };

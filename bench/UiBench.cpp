@@ -1,0 +1,75 @@
+// The table refills over a fake player, offscreen. Each round includes flush(), the one update
+// the view gets for the whole refill, so the figures cover what the user waits for.
+#include "FakeDialogs.h"
+#include "FakePlayer.h"
+#include "Unit1.h"
+
+#include <QApplication>
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+struct Window {
+    Window() {
+        auto fake = std::make_unique<FakePlayer>();
+        form = std::make_unique<TForm1>(std::move(fake), dialogs);
+        form->show();
+    }
+    FakeDialogs dialogs;
+    std::unique_ptr<TForm1> form;
+};
+
+void fillList(int count) {
+    EntryList.clear();
+    std::vector<Ttablazatelem> entries;
+    for (int i = 0; i < count; ++i) {
+        Ttablazatelem e;
+        e.StartTime = SecondsToDigits(2.0 * i);
+        e.FinishTime = SecondsToDigits(2.0 * i + 1.5);
+        e.StartSec = 2.0 * i;
+        e.FinishSec = 2.0 * i + 1.5;
+        e.Text = "A first line of subtitle text";
+        if (i % 3 == 0)
+            e.Text2 = "and a second one";
+        entries.push_back(std::move(e));
+    }
+    EntryList.appendAll(entries);
+}
+
+void BM_FillGrid(benchmark::State& state) {
+    Window w;
+    const int n = static_cast<int>(state.range(0));
+    fillList(n);
+    w.form->StringGrid1->setRowCount(n + 1);
+    for (auto _ : state) {
+        w.form->FillGrid();
+        w.form->StringGrid1->flush();
+    }
+}
+BENCHMARK(BM_FillGrid)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_FillGridGrowing(benchmark::State& state) {
+    Window w;
+    const int n = static_cast<int>(state.range(0));
+    fillList(n);
+    for (auto _ : state) {
+        w.form->StringGrid1->setRowCount(5);
+        w.form->StringGrid1->flush();
+        w.form->FillGridGrowing();
+        w.form->StringGrid1->flush();
+    }
+}
+BENCHMARK(BM_FillGridGrowing)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
