@@ -42,7 +42,8 @@ bool parse(int argc, char** argv, Options& options) {
             options.appends.emplace_back(argv[++i]);
         } else if (arg == "--shift" && i + 5 < argc) {
             const std::string direction = argv[i + 5];
-            if (direction != "add" && direction != "sub") return false;
+            if (direction != "add" && direction != "sub")
+                return false;
             options.shift =
                 Shift{argv[i + 1], argv[i + 2], argv[i + 3], argv[i + 4], direction == "add"};
             i += 5;
@@ -52,7 +53,8 @@ bool parse(int argc, char** argv, Options& options) {
             positional.push_back(arg);
         }
     }
-    if (positional.size() != 2) return false;
+    if (positional.size() != 2)
+        return false;
     options.in = positional[0];
     options.out = positional[1];
     return true;
@@ -74,7 +76,8 @@ void run(const Options& options, TEntryList& list) {
 
 int main(int argc, char** argv) {
     Options options;
-    if (!parse(argc, argv, options)) return usage();
+    if (!parse(argc, argv, options))
+        return usage();
 
     auto list = std::make_unique<TEntryList>();
     int status = 0;

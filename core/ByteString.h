@@ -21,7 +21,8 @@ public:
     ~ByteString() { delete[] m_data; }
 
     ByteString& operator=(const ByteString& other) {
-        if (this != &other) *this = other.view();
+        if (this != &other)
+            *this = other.view();
         return *this;
     }
     ByteString& operator=(ByteString&& other) noexcept {
@@ -51,7 +52,8 @@ public:
 
 private:
     void assign(std::string_view text) {
-        if (text.empty()) return;
+        if (text.empty())
+            return;
         m_data = new char[text.size()];
         std::memcpy(m_data, text.data(), text.size());
         m_size = text.size();

@@ -5,7 +5,8 @@
 #include <iterator>
 
 const Ttablazatelem& TEntryList::at(int index) const {
-    if (index < 0 || index >= count()) throw ListIndexError(index);
+    if (index < 0 || index >= count())
+        throw ListIndexError(index);
     return m_entries[static_cast<std::size_t>(index)];
 }
 
@@ -23,13 +24,15 @@ void TEntryList::append(Ttablazatelem entry) {
 }
 
 void TEntryList::insert(int index, Ttablazatelem entry) {
-    if (index < 0 || index > count()) throw ListIndexError(index);
+    if (index < 0 || index > count())
+        throw ListIndexError(index);
     std::lock_guard lock(m_mutex);
     m_entries.insert(m_entries.begin() + index, std::move(entry));
 }
 
 void TEntryList::RemoveEntry(int index) {
-    if (index < 0 || index >= count()) throw ListIndexError(index);
+    if (index < 0 || index >= count())
+        throw ListIndexError(index);
     std::lock_guard lock(m_mutex);
     m_entries.erase(m_entries.begin() + index);
 }
@@ -64,7 +67,8 @@ InsertResult TEntryList::InsertEntry(const Ttablazatelem& entry) {
         ++index;
         p = &m_entries[static_cast<std::size_t>(index)];
     }
-    if (entry.StartSec > p->StartSec) ++index;
+    if (entry.StartSec > p->StartSec)
+        ++index;
     if (p->StartSec >= entry.FinishSec) {
         insert(index, entry);
         return InsertResult::Accepted;

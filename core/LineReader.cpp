@@ -13,22 +13,27 @@ LineReader::LineReader(int fd, std::string path, std::size_t chunk)
 }
 
 bool LineReader::fill() {
-    if (m_eof) return false;
+    if (m_eof)
+        return false;
     // An LF found among the old bytes stays valid; if there was none, the new ones may hold one.
-    if (m_nextLf < m_pos || m_nextLf >= m_end) m_lfKnown = false;
+    if (m_nextLf < m_pos || m_nextLf >= m_end)
+        m_lfKnown = false;
     if (m_pos > 0) {
         std::memmove(m_buffer.data(), m_buffer.data() + m_pos, m_end - m_pos);
         m_end -= m_pos;
-        if (m_lfKnown) m_nextLf -= m_pos;
+        if (m_lfKnown)
+            m_nextLf -= m_pos;
         m_pos = 0;
     }
     // A line longer than the buffer grows it.
-    if (m_buffer.size() - m_end < m_chunk) m_buffer.resize(m_end + m_chunk);
+    if (m_buffer.size() - m_end < m_chunk)
+        m_buffer.resize(m_end + m_chunk);
     ssize_t n;
     do {
         n = ::read(m_fd, m_buffer.data() + m_end, m_buffer.size() - m_end);
     } while (n < 0 && errno == EINTR);
-    if (n < 0) throw IoError::fromErrno(errno, m_path);
+    if (n < 0)
+        throw IoError::fromErrno(errno, m_path);
     if (n == 0) {
         m_eof = true;
         return false;
@@ -46,12 +51,14 @@ bool LineReader::fill() {
 void LineReader::skipByteOrderMark() {
     while (m_end < 3 && fill()) {
     }
-    if (m_end >= 3 && std::memcmp(m_buffer.data(), "\xEF\xBB\xBF", 3) == 0) m_pos = 3;
+    if (m_end >= 3 && std::memcmp(m_buffer.data(), "\xEF\xBB\xBF", 3) == 0)
+        m_pos = 3;
 }
 
 bool LineReader::hasInput() {
     while (m_pos == m_end) {
-        if (!fill()) return false;
+        if (!fill())
+            return false;
     }
     return true;
 }
@@ -75,7 +82,8 @@ std::string_view LineReader::readLine() {
                 continue;
             }
             std::size_t next = stop + 1;
-            if (cr && next < m_end && m_buffer[next] == '\n') ++next;
+            if (cr && next < m_end && m_buffer[next] == '\n')
+                ++next;
             const std::string_view line(m_buffer.data() + m_pos, stop - m_pos);
             m_pos = next;
             return line;

@@ -36,7 +36,8 @@ public:
 
     void add(Ttablazatelem&& entry) {
         m_batch.push_back(std::move(entry));
-        if (m_batch.size() == kBatch) flush();
+        if (m_batch.size() == kBatch)
+            flush();
     }
     void flush() { m_list.appendAll(m_batch); }
 
@@ -91,7 +92,8 @@ struct BlockReader {
                 current = input.readLine();
             }
 
-            if (append && lastFinish >= entry.StartSec) return false;
+            if (append && lastFinish >= entry.StartSec)
+                return false;
             out.add(std::move(entry));
         }
         return true;
@@ -124,7 +126,8 @@ bool ReadSubtitleFd(int fd, const std::string& fileName, TEntryList& list, ReadM
 
 bool ReadSubtitleFile(const std::string& fileName, TEntryList& list, ReadMode mode) {
     const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw IoError::fromErrno(errno, fileName);
+    if (fd < 0)
+        throw IoError::fromErrno(errno, fileName);
     FileHandle file(fd);
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     return ReadSubtitleFd(fd, fileName, list, mode, LineReader::kDefaultChunk);

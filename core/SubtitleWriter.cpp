@@ -18,7 +18,8 @@ constexpr std::size_t kBufferSize = 1 << 20;
 
 std::string folderOf(const std::string& path) {
     const auto slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
+    if (slash == std::string::npos)
+        return ".";
     return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
@@ -26,10 +27,12 @@ std::string folderOf(const std::string& path) {
 std::string resolveLinks(std::string path) {
     for (int hop = 0; hop < 40; ++hop) {
         struct stat st {};
-        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return path;
         std::string target(PATH_MAX, '\0');
         const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
-        if (n < 0) throw IoError::fromErrno(errno, path);
+        if (n < 0)
+            throw IoError::fromErrno(errno, path);
         target.resize(static_cast<std::size_t>(n));
         path = target.front() == '/' ? target : folderOf(path) + "/" + target;
     }
@@ -50,8 +53,10 @@ public:
                      std::to_string(counter++) + ".tmp";
             // 0666 lets the umask decide, as for any new file.
             m_fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (m_fd >= 0) return;
-            if (errno != EEXIST) break;
+            if (m_fd >= 0)
+                return;
+            if (errno != EEXIST)
+                break;
         }
         const int err = errno;
         m_path.clear();
@@ -60,8 +65,10 @@ public:
     TempFile(const TempFile&) = delete;
     TempFile& operator=(const TempFile&) = delete;
     ~TempFile() {
-        if (m_fd >= 0) ::close(m_fd);
-        if (!m_path.empty()) ::unlink(m_path.c_str());
+        if (m_fd >= 0)
+            ::close(m_fd);
+        if (!m_path.empty())
+            ::unlink(m_path.c_str());
     }
 
     int fd() const { return m_fd; }
@@ -88,7 +95,8 @@ public:
     std::string& text() { return m_buffer; }
 
     void flushIfFull() {
-        if (m_buffer.size() >= kBufferSize - 4096) flush();
+        if (m_buffer.size() >= kBufferSize - 4096)
+            flush();
     }
 
     void flush() {
@@ -96,7 +104,8 @@ public:
         while (done < m_buffer.size()) {
             const ssize_t n = ::write(m_fd, m_buffer.data() + done, m_buffer.size() - done);
             if (n < 0) {
-                if (errno == EINTR) continue;
+                if (errno == EINTR)
+                    continue;
                 throw IoError::fromErrno(errno, m_target);
             }
             done += static_cast<std::size_t>(n);
@@ -142,9 +151,11 @@ void kiir(const TEntryList& list, const std::string& fileName) {
     struct stat old {};
     const bool exists = ::stat(target.c_str(), &old) == 0;
     if (exists) {
-        if (S_ISDIR(old.st_mode)) throw IoError::fromErrno(EISDIR, target);
+        if (S_ISDIR(old.st_mode))
+            throw IoError::fromErrno(EISDIR, target);
         // Replacing by rename would get past a write-protected file; refuse as writing it would.
-        if (::access(target.c_str(), W_OK) != 0) throw IoError::fromErrno(errno, target);
+        if (::access(target.c_str(), W_OK) != 0)
+            throw IoError::fromErrno(errno, target);
     }
 
     TempFile temp(target);
@@ -154,8 +165,10 @@ void kiir(const TEntryList& list, const std::string& fileName) {
     OutputBuffer out(temp.fd(), target);
     writeBlocks(list, out);
 
-    if (::fsync(temp.fd()) != 0 || temp.close() != 0) throw IoError::fromErrno(errno, target);
-    if (::rename(temp.path().c_str(), target.c_str()) != 0) throw IoError::fromErrno(errno, target);
+    if (::fsync(temp.fd()) != 0 || temp.close() != 0)
+        throw IoError::fromErrno(errno, target);
+    if (::rename(temp.path().c_str(), target.c_str()) != 0)
+        throw IoError::fromErrno(errno, target);
     temp.keep();
 
     // Make the rename itself survive a power cut.

@@ -13,15 +13,18 @@ std::int32_t TextToInteger(std::string_view text) {
         negative = text[i] == '-';
         ++i;
     }
-    if (i == text.size()) throw IntegerConversionError(text);
+    if (i == text.size())
+        throw IntegerConversionError(text);
     // The magnitude of INT32_MIN is one more than INT32_MAX.
     const std::int64_t limit = negative ? 2147483648LL : 2147483647LL;
     std::int64_t value = 0;
     for (; i < text.size(); ++i) {
         const unsigned digit = static_cast<unsigned char>(text[i]) - '0';
-        if (digit > 9) throw IntegerConversionError(text);
+        if (digit > 9)
+            throw IntegerConversionError(text);
         value = value * 10 + digit;
-        if (value > limit) throw IntegerConversionError(text);
+        if (value > limit)
+            throw IntegerConversionError(text);
     }
     return static_cast<std::int32_t>(negative ? -value : value);
 }

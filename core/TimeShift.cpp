@@ -14,7 +14,8 @@ constexpr std::int64_t kDay = 86'400'000;
 std::int64_t encodeTime(std::int32_t h, std::int32_t m, std::int32_t s, std::int32_t ms) {
     const auto u16 = [](std::int32_t v) { return static_cast<std::int64_t>(v & 0xFFFF); };
     const std::int64_t hh = u16(h), mm = u16(m), ss = u16(s), mss = u16(ms);
-    if (hh >= 24 || mm >= 60 || ss >= 60 || mss >= 1000) throw TimeEncodeError();
+    if (hh >= 24 || mm >= 60 || ss >= 60 || mss >= 1000)
+        throw TimeEncodeError();
     return hh * 3'600'000 + mm * 60'000 + ss * 1000 + mss;
 }
 
@@ -28,7 +29,8 @@ std::int64_t encodeDigits(const TTimeDigits& t) {
 
 std::int64_t shifted(std::int64_t time, std::int64_t amount, bool add) {
     const std::int64_t result = add ? time + amount : time - amount;
-    if (result < 0 || result >= kDay) throw ShiftRangeError();
+    if (result < 0 || result >= kDay)
+        throw ShiftRangeError();
     return result;
 }
 

@@ -19,17 +19,21 @@ void check(bool condition, const char* what) {
 
 std::optional<std::int64_t> referenceInteger(const std::string& text) {
     std::size_t i = text.find_first_not_of(' ');
-    if (i == std::string::npos) return std::nullopt;
+    if (i == std::string::npos)
+        return std::nullopt;
     bool negative = false;
-    if (text[i] == '+' || text[i] == '-') negative = text[i++] == '-';
+    if (text[i] == '+' || text[i] == '-')
+        negative = text[i++] == '-';
     const std::string digits = text.substr(i);
     if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos)
         return std::nullopt;
     const auto start = digits.find_first_not_of('0');
     const std::string significant = start == std::string::npos ? "0" : digits.substr(start);
-    if (significant.size() > 10) return std::nullopt;
+    if (significant.size() > 10)
+        return std::nullopt;
     const std::int64_t value = std::stoll(significant) * (negative ? -1 : 1);
-    if (value < INT32_MIN || value > INT32_MAX) return std::nullopt;
+    if (value < INT32_MIN || value > INT32_MAX)
+        return std::nullopt;
     return value;
 }
 

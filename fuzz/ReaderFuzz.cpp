@@ -22,8 +22,10 @@ struct Outcome {
 
 int memoryFile(const std::uint8_t* data, std::size_t size) {
     const int fd = ::memfd_create("fuzz", MFD_CLOEXEC);
-    if (fd < 0) std::abort();
-    if (size > 0 && ::write(fd, data, size) != static_cast<ssize_t>(size)) std::abort();
+    if (fd < 0)
+        std::abort();
+    if (size > 0 && ::write(fd, data, size) != static_cast<ssize_t>(size))
+        std::abort();
     return fd;
 }
 
@@ -59,8 +61,10 @@ std::vector<std::string> splitLines(int fd, std::size_t chunk) {
 
 // The line rules written as plainly as possible, over the whole input at once.
 std::vector<std::string> referenceLines(std::string bytes) {
-    if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes.erase(0, 3);
-    if (const auto stop = bytes.find('\x1A'); stop != std::string::npos) bytes.resize(stop);
+    if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        bytes.erase(0, 3);
+    if (const auto stop = bytes.find('\x1A'); stop != std::string::npos)
+        bytes.resize(stop);
     std::vector<std::string> lines;
     std::string line;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
@@ -68,12 +72,14 @@ std::vector<std::string> referenceLines(std::string bytes) {
         if (c == '\r' || c == '\n') {
             lines.push_back(line);
             line.clear();
-            if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+            if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
+                ++i;
         } else {
             line += c;
         }
     }
-    if (!line.empty()) lines.push_back(line);
+    if (!line.empty())
+        lines.push_back(line);
     return lines;
 }
 
@@ -87,7 +93,8 @@ void check(bool condition, const char* what) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size == 0) return 0;
+    if (size == 0)
+        return 0;
     // The first byte picks a small buffer size and the last finish for append mode.
     const std::size_t chunk = 1 + data[0] % 7;
     const double lastFinish = data[0] / 16;
@@ -110,7 +117,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(small.entries == large.entries, "entries depend on the buffer size");
         check(mode == ReadMode::Append || small.result != "false", "fresh mode stopped on order");
         for (const Ttablazatelem& e : small.entries) {
-            if (&e == &small.entries.front() && mode == ReadMode::Append) continue;
+            if (&e == &small.entries.front() && mode == ReadMode::Append)
+                continue;
             check(e.StartSec == DigitsToSeconds(e.StartTime), "start seconds disagree");
             check(e.FinishSec == DigitsToSeconds(e.FinishTime), "finish seconds disagree");
             check(mode == ReadMode::Fresh || e.StartSec > lastFinish, "appended out of order");

@@ -2,8 +2,7 @@
 
 #include "TimeDigits.h"
 
-#include <mpv/client.h>
-#include <mpv/render.h>
+#include "MpvLibrary.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -39,15 +38,54 @@ void MpvPlayer::FreeDeleter::operator()(unsigned char* data) const {
     std::free(data);
 }
 
-MpvPlayer::MpvPlayer(QWidget* parent, const Options& extraOptions) : QWidget(parent) {
+MpvPlayer::MpvPlayer(QWidget* parent, const Options& extraOptions)
+    : QWidget(parent), m_extraOptions(extraOptions) {
     // The picture area is painted whole, the bar fills the rest.
     setAttribute(Qt::WA_OpaquePaintEvent);
     createTransportBar();
     resize(417, 313);
+}
 
+void MpvPlayer::startLoading() {
+    if (m_loading.valid())
+        return;
+    m_loading = std::async(std::launch::async, [this] {
+        try {
+            MpvLibrary::get();
+        } catch (const PlayerError&) {
+            // start() raises it again where someone can see it.
+        }
+        QMetaObject::invokeMethod(this, &MpvPlayer::startInBackground, Qt::QueuedConnection);
+    });
+}
+
+void MpvPlayer::startInBackground() {
+    if (m_mpv.load())
+        return;
     try {
-        m_mpv = mpv_create();
-        if (!m_mpv) throw PlayerError("libmpv could not be created (LC_NUMERIC must be \"C\")");
+        start();
+    } catch (const PlayerError& error) {
+        m_message = QString::fromLocal8Bit(error.what());
+        update(pictureRect());
+    }
+}
+
+void MpvPlayer::ensureStarted() {
+    if (m_mpv.load())
+        return;
+    startLoading();
+    m_loading.wait();
+    start();
+    m_message.clear();
+}
+
+void MpvPlayer::start() {
+    m_lib = &MpvLibrary::get();
+    try {
+        mpv_handle* handle = m_lib->mpv_create();
+        if (!handle)
+            throw PlayerError("libmpv could not be created (LC_NUMERIC must be \"C\")");
+        m_mpv.store(handle);
 
         Options options = {
             {"vo", "libmpv"},
@@ -63,27 +101,30 @@ MpvPlayer::MpvPlayer(QWidget* parent, const Options& extraOptions) : QWidget(par
             {"input-default-bindings", "no"},
             {"input-vo-keyboard", "no"},
             {"sub-auto", "no"},
+            {"volume", QByteArray::number(m_volume)},
         };
-        options.insert(options.end(), extraOptions.begin(), extraOptions.end());
+        options.insert(options.end(), m_extraOptions.begin(), m_extraOptions.end());
         for (const auto& [name, value] : options) {
-            const int rc = mpv_set_option_string(m_mpv, name.constData(), value.constData());
+            const int rc =
+                m_lib->mpv_set_option_string(handle, name.constData(), value.constData());
             if (rc < 0)
                 throw PlayerError(name.toStdString() + "=" + value.toStdString() + ": " +
-                                  mpv_error_string(rc));
+                                  m_lib->mpv_error_string(rc));
         }
-        if (const int rc = mpv_initialize(m_mpv); rc < 0) throw PlayerError(mpv_error_string(rc));
+        if (const int rc = m_lib->mpv_initialize(handle); rc < 0)
+            throw PlayerError(m_lib->mpv_error_string(rc));
 
         char apiType[] = MPV_RENDER_API_TYPE_SW;
         mpv_render_param params[] = {{MPV_RENDER_PARAM_API_TYPE, apiType},
                                      {MPV_RENDER_PARAM_INVALID, nullptr}};
-        if (const int rc = mpv_render_context_create(&m_render, m_mpv, params); rc < 0)
-            throw PlayerError(mpv_error_string(rc));
+        if (const int rc = m_lib->mpv_render_context_create(&m_render, handle, params); rc < 0)
+            throw PlayerError(m_lib->mpv_error_string(rc));
 
-        mpv_observe_property(m_mpv, TimePos, "time-pos", MPV_FORMAT_DOUBLE);
-        mpv_observe_property(m_mpv, Duration, "duration", MPV_FORMAT_DOUBLE);
-        mpv_observe_property(m_mpv, Pause, "pause", MPV_FORMAT_FLAG);
-        mpv_set_wakeup_callback(m_mpv, &MpvPlayer::onWakeup, this);
-        mpv_render_context_set_update_callback(m_render, &MpvPlayer::onRenderUpdate, this);
+        m_lib->mpv_observe_property(handle, TimePos, "time-pos", MPV_FORMAT_DOUBLE);
+        m_lib->mpv_observe_property(handle, Duration, "duration", MPV_FORMAT_DOUBLE);
+        m_lib->mpv_observe_property(handle, Pause, "pause", MPV_FORMAT_FLAG);
+        m_lib->mpv_set_wakeup_callback(handle, &MpvPlayer::onWakeup, this);
+        m_lib->mpv_render_context_set_update_callback(m_render, &MpvPlayer::onRenderUpdate, this);
     } catch (...) {
         shutDown();
         throw;
@@ -91,6 +132,8 @@ MpvPlayer::MpvPlayer(QWidget* parent, const Options& extraOptions) : QWidget(par
 }
 
 MpvPlayer::~MpvPlayer() {
+    if (m_loading.valid())
+        m_loading.wait();
     shutDown();
 }
 
@@ -147,6 +190,7 @@ QRect MpvPlayer::pictureRect() const {
 }
 
 void MpvPlayer::setURL(const QString& url) {
+    ensureStarted();
     m_message.clear();
     if (url.isEmpty()) {
         command({"stop"});
@@ -157,18 +201,26 @@ void MpvPlayer::setURL(const QString& url) {
     }
     // A file opened after stop() must play by itself too.
     int playing = 0;
-    if (const int rc = mpv_set_property(m_mpv, "pause", MPV_FORMAT_FLAG, &playing); rc < 0)
-        throw PlayerError(mpv_error_string(rc));
+    if (const int rc = m_lib->mpv_set_property(handle(), "pause", MPV_FORMAT_FLAG, &playing);
+        rc < 0)
+        throw PlayerError(m_lib->mpv_error_string(rc));
     const QByteArray name = QFile::encodeName(url);
     command({"loadfile", name.constData(), "replace"});
     update(pictureRect());
 }
 
 double MpvPlayer::currentPosition() const {
+    mpv_handle* const mpv = handle();
+    if (!mpv)
+        return 0;
+    // Read from any thread: the library was loaded before the handle was made.
+    const MpvLibrary& lib = MpvLibrary::get();
     double seconds = 0;
-    const int rc = mpv_get_property(m_mpv, "time-pos", MPV_FORMAT_DOUBLE, &seconds);
-    if (rc == MPV_ERROR_PROPERTY_UNAVAILABLE) return 0;
-    if (rc < 0) throw PlayerError(mpv_error_string(rc));
+    const int rc = lib.mpv_get_property(mpv, "time-pos", MPV_FORMAT_DOUBLE, &seconds);
+    if (rc == MPV_ERROR_PROPERTY_UNAVAILABLE)
+        return 0;
+    if (rc < 0)
+        throw PlayerError(lib.mpv_error_string(rc));
     return seconds;
 }
 
@@ -177,44 +229,55 @@ void MpvPlayer::setCurrentPosition(double seconds) {
 }
 
 void MpvPlayer::stop() {
+    if (!handle())
+        return;
     int paused = 1;
-    if (const int rc = mpv_set_property(m_mpv, "pause", MPV_FORMAT_FLAG, &paused); rc < 0)
-        throw PlayerError(mpv_error_string(rc));
+    if (const int rc = m_lib->mpv_set_property(handle(), "pause", MPV_FORMAT_FLAG, &paused); rc < 0)
+        throw PlayerError(m_lib->mpv_error_string(rc));
     seekExact(0);
 }
 
 void MpvPlayer::setVolume(int volume) {
+    m_volume = volume;
+    if (!handle())
+        return; // applied when mpv starts
     double value = volume;
-    if (const int rc = mpv_set_property(m_mpv, "volume", MPV_FORMAT_DOUBLE, &value); rc < 0)
-        throw PlayerError(mpv_error_string(rc));
+    if (const int rc = m_lib->mpv_set_property(handle(), "volume", MPV_FORMAT_DOUBLE, &value);
+        rc < 0)
+        throw PlayerError(m_lib->mpv_error_string(rc));
 }
 
 bool MpvPlayer::isPaused() const {
+    if (!handle())
+        return true;
     int paused = 0;
-    if (const int rc = mpv_get_property(m_mpv, "pause", MPV_FORMAT_FLAG, &paused); rc < 0)
-        throw PlayerError(mpv_error_string(rc));
+    if (const int rc = m_lib->mpv_get_property(handle(), "pause", MPV_FORMAT_FLAG, &paused); rc < 0)
+        throw PlayerError(m_lib->mpv_error_string(rc));
     return paused != 0;
 }
 
 void MpvPlayer::command(std::initializer_list<const char*> args) {
     std::vector<const char*> argv(args);
     argv.push_back(nullptr);
-    if (const int rc = mpv_command(m_mpv, argv.data()); rc < 0)
-        throw PlayerError(mpv_error_string(rc));
+    if (const int rc = m_lib->mpv_command(handle(), argv.data()); rc < 0)
+        throw PlayerError(m_lib->mpv_error_string(rc));
 }
 
 void MpvPlayer::seek(double seconds, const char* flags) {
+    if (!handle())
+        return; // nothing is playing yet
     // mpv counts a negative absolute time back from the end; here it means the start.
-    if (!(seconds > 0)) seconds = 0;
+    if (!(seconds > 0))
+        seconds = 0;
     const QByteArray target = QByteArray::number(seconds, 'f', 6);
     const char* argv[] = {"seek", target.constData(), flags, nullptr};
-    if (const int rc = mpv_command(m_mpv, argv); rc < 0) {
+    if (const int rc = m_lib->mpv_command(handle(), argv); rc < 0) {
         // mpv refuses any seek until a file has started playing; there is nothing to move.
         double position = 0;
-        if (mpv_get_property(m_mpv, "time-pos", MPV_FORMAT_DOUBLE, &position) ==
+        if (m_lib->mpv_get_property(handle(), "time-pos", MPV_FORMAT_DOUBLE, &position) ==
             MPV_ERROR_PROPERTY_UNAVAILABLE)
             return;
-        throw PlayerError(mpv_error_string(rc));
+        throw PlayerError(m_lib->mpv_error_string(rc));
     }
 }
 
@@ -226,13 +289,16 @@ void MpvPlayer::seekExact(double seconds) {
 }
 
 void MpvPlayer::togglePause() {
+    if (!handle())
+        return;
     int paused = isPaused() ? 0 : 1;
-    if (const int rc = mpv_set_property(m_mpv, "pause", MPV_FORMAT_FLAG, &paused); rc < 0)
-        throw PlayerError(mpv_error_string(rc));
+    if (const int rc = m_lib->mpv_set_property(handle(), "pause", MPV_FORMAT_FLAG, &paused); rc < 0)
+        throw PlayerError(m_lib->mpv_error_string(rc));
 }
 
 void MpvPlayer::seekFromSlider(int action) {
-    if (action == QAbstractSlider::SliderNoAction && m_slider->isSliderDown()) return;
+    if (action == QAbstractSlider::SliderNoAction && m_slider->isSliderDown())
+        return;
     // Keyframes while dragging keep up with the mouse; the release lands exactly.
     const bool dragging = action == QAbstractSlider::SliderMove && m_slider->isSliderDown();
     try {
@@ -248,7 +314,8 @@ void MpvPlayer::seekFromSlider(int action) {
 
 void MpvPlayer::showPosition(double seconds) {
     m_time->setText(timeText(seconds));
-    if (!m_slider->isSliderDown()) m_slider->setValue(qRound(seconds * 1000));
+    if (!m_slider->isSliderDown())
+        m_slider->setValue(qRound(seconds * 1000));
 }
 
 void MpvPlayer::showDuration(double seconds) {
@@ -281,8 +348,9 @@ void MpvPlayer::drainEvents() {
     // Cleared first: a wakeup that comes while draining queues another pass.
     m_eventsQueued = false;
     for (;;) {
-        const mpv_event* event = mpv_wait_event(m_mpv, 0);
-        if (event->event_id == MPV_EVENT_NONE) return;
+        const mpv_event* event = m_lib->mpv_wait_event(handle(), 0);
+        if (event->event_id == MPV_EVENT_NONE)
+            return;
         handleEvent(*event);
     }
 }
@@ -312,7 +380,7 @@ void MpvPlayer::handleEvent(const mpv_event& event) {
         m_hasMedia = false;
         m_hasFrame = false;
         if (end->reason == MPV_END_FILE_REASON_ERROR) {
-            m_message = QString::fromUtf8(mpv_error_string(end->error));
+            m_message = QString::fromUtf8(m_lib->mpv_error_string(end->error));
             emit loadFailed(m_message);
         }
         update(pictureRect());
@@ -327,9 +395,11 @@ void MpvPlayer::handleEvent(const mpv_event& event) {
 // so a hidden player that skipped this would stall playback.
 void MpvPlayer::renderFrame(bool force) {
     m_renderQueued = false;
-    if (!m_render) return;
-    const bool newFrame = mpv_render_context_update(m_render) & MPV_RENDER_UPDATE_FRAME;
-    if (!newFrame && !force) return;
+    if (!m_render)
+        return;
+    const bool newFrame = m_lib->mpv_render_context_update(m_render) & MPV_RENDER_UPDATE_FRAME;
+    if (!newFrame && !force)
+        return;
 
     const QRect area = pictureRect();
     const qreal ratio = devicePixelRatioF();
@@ -357,12 +427,16 @@ void MpvPlayer::renderFrame(bool force) {
                                  {MPV_RENDER_PARAM_SW_STRIDE, &stride},
                                  {MPV_RENDER_PARAM_SW_POINTER, m_pixels.get()},
                                  {MPV_RENDER_PARAM_INVALID, nullptr}};
-    if (mpv_render_context_render(m_render, params) < 0) return;
-    if (newFrame) m_hasFrame = true;
+    if (m_lib->mpv_render_context_render(m_render, params) < 0)
+        return;
+    if (newFrame)
+        m_hasFrame = true;
     update(area);
 }
 
 void MpvPlayer::paintEvent(QPaintEvent*) {
+    // Loading libmpv while the window is still being built and mapped would slow both down.
+    startLoading();
     QPainter painter(this);
     const QRect area = pictureRect();
     if (m_hasFrame && !m_frame.isNull())
@@ -378,37 +452,40 @@ void MpvPlayer::paintEvent(QPaintEvent*) {
 
 void MpvPlayer::resizeEvent(QResizeEvent*) {
     m_bar->setGeometry(0, height() - barHeight, width(), barHeight);
-    if (m_hasFrame) renderFrame(true);
+    if (m_hasFrame)
+        renderFrame(true);
 }
 
 void MpvPlayer::shutDown() noexcept {
-    if (!m_mpv) return;
-    mpv_set_wakeup_callback(m_mpv, nullptr, nullptr);
+    if (!handle())
+        return;
+    m_lib->mpv_set_wakeup_callback(handle(), nullptr, nullptr);
     if (m_render) {
-        mpv_render_context_set_update_callback(m_render, nullptr, nullptr);
+        m_lib->mpv_render_context_set_update_callback(m_render, nullptr, nullptr);
         // Unload while still taking frames, so the video output is never left waiting on us.
-        while (mpv_wait_event(m_mpv, 0)->event_id != MPV_EVENT_NONE) {
+        while (m_lib->mpv_wait_event(handle(), 0)->event_id != MPV_EVENT_NONE) {
         }
         int idle = 1;
-        mpv_get_property(m_mpv, "idle-active", MPV_FORMAT_FLAG, &idle);
+        m_lib->mpv_get_property(handle(), "idle-active", MPV_FORMAT_FLAG, &idle);
         if (!idle) {
             const char* argv[] = {"stop", nullptr};
-            mpv_command_async(m_mpv, 0, argv);
+            m_lib->mpv_command_async(handle(), 0, argv);
             const QDeadlineTimer deadline(3000);
             while (!deadline.hasExpired()) {
-                const mpv_event* event = mpv_wait_event(m_mpv, 0);
+                const mpv_event* event = m_lib->mpv_wait_event(handle(), 0);
                 if (event->event_id == MPV_EVENT_IDLE || event->event_id == MPV_EVENT_SHUTDOWN)
                     break;
-                if (event->event_id != MPV_EVENT_NONE) continue;
-                if (mpv_render_context_update(m_render) & MPV_RENDER_UPDATE_FRAME)
+                if (event->event_id != MPV_EVENT_NONE)
+                    continue;
+                if (m_lib->mpv_render_context_update(m_render) & MPV_RENDER_UPDATE_FRAME)
                     renderFrame(true);
                 else
                     QThread::msleep(2);
             }
         }
-        mpv_render_context_free(m_render);
+        m_lib->mpv_render_context_free(m_render);
         m_render = nullptr;
     }
-    mpv_terminate_destroy(m_mpv);
+    m_lib->mpv_terminate_destroy(m_mpv);
     m_mpv = nullptr;
 }

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <future>
 #include <initializer_list>
 #include <memory>
 #include <utility>
@@ -19,6 +20,7 @@ class QToolButton;
 struct mpv_handle;
 struct mpv_render_context;
 struct mpv_event;
+struct MpvLibrary;
 
 // The embedded player over libmpv: the picture, drawn in software on the GUI thread, and a
 // transport bar (play/pause, stop, seek slider, position as time text) along its bottom.
@@ -43,7 +45,9 @@ public:
     // Options given to libmpv after the built-in ones, e.g. {"ao", "null"} in tests.
     using Options = std::vector<std::pair<QByteArray, QByteArray>>;
 
-    // Raises PlayerError when libmpv cannot be started.
+    // libmpv is loaded on a worker thread once the player is first painted, and started once it
+    // is in, so the window shows without waiting for it. setURL() waits for it if need be and
+    // raises PlayerError when libmpv cannot be loaded or started; until then the picture shows why.
     explicit MpvPlayer(QWidget* parent = nullptr, const Options& extraOptions = {});
     ~MpvPlayer() override;
 
@@ -92,7 +96,20 @@ private:
     void showDuration(double seconds);
     void showPaused(bool paused);
 
-    mpv_handle* m_mpv = nullptr;
+    mpv_handle* handle() const { return m_mpv.load(); }
+    void startLoading();
+    // Starts mpv once its library is loaded, if nothing has needed it before.
+    void startInBackground();
+    // Starts mpv now, waiting for its library if need be. Raises PlayerError.
+    void ensureStarted();
+    void start();
+
+    Options m_extraOptions;
+    int m_volume = 100;
+    std::future<void> m_loading;
+    const MpvLibrary* m_lib = nullptr;
+    // Set once mpv has started; read by currentPosition() on any thread.
+    std::atomic<mpv_handle*> m_mpv{nullptr};
     mpv_render_context* m_render = nullptr;
     std::atomic<bool> m_eventsQueued{false};
     std::atomic<bool> m_renderQueued{false};

@@ -28,13 +28,15 @@ std::optional<QString> QtDialogs::input(const QString& caption, const QString& p
     bool ok = false;
     const QString answer =
         QInputDialog::getText(m_parent, caption, prompt, QLineEdit::Normal, text, &ok);
-    if (!ok) return std::nullopt;
+    if (!ok)
+        return std::nullopt;
     return answer;
 }
 
 QString QtDialogs::openFileName() {
     const QString name = QFileDialog::getOpenFileName(m_parent, {}, m_lastOpened);
-    if (!name.isEmpty()) m_lastOpened = name;
+    if (!name.isEmpty())
+        m_lastOpened = name;
     return name;
 }
 
@@ -42,7 +44,8 @@ QString QtDialogs::saveFileName() {
     // The program asks about overwriting itself, after it has looked at what is there.
     const QString name = QFileDialog::getSaveFileName(m_parent, {}, m_lastSaved, {}, nullptr,
                                                       QFileDialog::DontConfirmOverwrite);
-    if (!name.isEmpty()) m_lastSaved = name;
+    if (!name.isEmpty())
+        m_lastSaved = name;
     return name;
 }
 

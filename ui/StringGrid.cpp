@@ -1,14 +1,19 @@
 #include "StringGrid.h"
 
+#include "Fonts.h"
+
+#include <QEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QStyle>
 
 #include <algorithm>
 
 GridModel::GridModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 void GridModel::setCell(int column, int row, std::string_view text) {
-    if (column < 0 || column >= kColumns || row < 0) return;
+    if (column < 0 || column >= kColumns || row < 0)
+        return;
     if (static_cast<std::size_t>(row) >= m_cells.size())
         m_cells.resize(static_cast<std::size_t>(row) + 1);
     // assign() reuses the cell's buffer, so a refill allocates nothing for texts that fit.
@@ -37,7 +42,8 @@ void GridModel::setGridRowCount(int rows) {
 }
 
 void GridModel::scheduleFlush() {
-    if (m_flushPending) return;
+    if (m_flushPending)
+        return;
     m_flushPending = true;
     QMetaObject::invokeMethod(this, &GridModel::flush, Qt::QueuedConnection);
 }
@@ -75,13 +81,25 @@ int GridModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : kColumns;
 }
 
+void GridModel::setTimeFont(const QFont& font) {
+    m_timeFont = font;
+    if (m_shownRows > 0)
+        emit dataChanged(index(0, 0), index(m_shownRows - 1, 1), {Qt::FontRole});
+}
+
 QVariant GridModel::data(const QModelIndex& index, int role) const {
-    if (role != Qt::DisplayRole || !index.isValid()) return {};
+    if (!index.isValid())
+        return {};
+    if (role == Qt::FontRole)
+        return index.column() < 2 ? m_timeFont : QVariant();
+    if (role != Qt::DisplayRole)
+        return {};
     return cell(index.column(), index.row() + 1);
 }
 
 QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (role != Qt::DisplayRole || orientation != Qt::Horizontal) return {};
+    if (role != Qt::DisplayRole || orientation != Qt::Horizontal)
+        return {};
     return cell(section, 0);
 }
 
@@ -128,6 +146,21 @@ StringGrid::StringGrid(QWidget* parent) : QTableView(parent), m_model(new GridMo
     rows->setMinimumSectionSize(1);
     rows->setSectionResizeMode(QHeaderView::Fixed);
     rows->setDefaultSectionSize(kRowHeight + kLine);
+
+    fitTimeColumns();
+}
+
+void StringGrid::changeEvent(QEvent* event) {
+    QTableView::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        fitTimeColumns();
+}
+
+void StringGrid::fitTimeColumns() {
+    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    // A pixel to spare, as the view elides on rounded widths.
+    const int room = std::min(kColumnWidths[0], kColumnWidths[1]) - 2 * margin - 1;
+    m_model->setTimeFont(narrowedToFit(font(), QStringLiteral("00:00:00:000"), room));
 }
 
 StringGrid::Selection StringGrid::selection() const {
@@ -151,7 +184,8 @@ void StringGrid::selectRows(int top, int bottom) {
     flush();
     const QModelIndex first = m_model->index(top - 1, 0);
     const QModelIndex last = m_model->index(bottom - 1, GridModel::kColumns - 1);
-    if (!first.isValid() || !last.isValid()) return;
+    if (!first.isValid() || !last.isValid())
+        return;
     selectionModel()->setCurrentIndex(m_model->index(bottom - 1, 0), QItemSelectionModel::NoUpdate);
     selectionModel()->select(QItemSelection(first, last), QItemSelectionModel::ClearAndSelect);
 }

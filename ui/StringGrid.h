@@ -23,6 +23,7 @@ public:
     QString cell(int column, int row) const;
     int gridRowCount() const { return m_rowCount; }
     void setGridRowCount(int rows);
+    void setTimeFont(const QFont& font);
     // Tells the view everything that changed since the last call.
     void flush();
 
@@ -45,6 +46,7 @@ private:
     int m_dirtyBottom = -1;
     bool m_headerDirty = false;
     bool m_flushPending = false;
+    QVariant m_timeFont;
 };
 
 // The table: row 0 is the fixed header row, rows 1.. are data rows selected as whole rows.
@@ -71,6 +73,12 @@ public:
     // Brings the view up to date at once instead of at the next turn of the event loop.
     void flush() const { m_model->flush(); }
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    // Narrows the font of the two time columns just enough for a whole time text to fit.
+    void fitTimeColumns();
+
     GridModel* m_model;
 };

@@ -1,7 +1,8 @@
 #include "Unit1.h"
 
+#include "Fonts.h"
+
 #include <QAction>
-#include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -22,12 +23,6 @@ namespace {
 
 constexpr int kClientWidth = 611;
 constexpr int kClientHeight = 541;
-
-QFont sansFont(int pixels) {
-    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    font.setPixelSize(pixels);
-    return font;
-}
 
 } // namespace
 
@@ -67,6 +62,12 @@ TForm1::TForm1(std::unique_ptr<MediaPlayer> player, Dialogs& dialogs, QWidget* p
     Panel1 = addCaptionStrip(192);
     Panel2 = addCaptionStrip(216);
 
+    for (QPushButton* button : {Button1, Button2, Button3, Button4, Button5, Button6, Button7,
+                                Button8, Button9, Button10, Button11, Button12})
+        fitCaption(button);
+    for (QLineEdit* edit : {Edit2, Edit3})
+        fitSample(edit, QStringLiteral("00:00:00:000"));
+
     buildMenu();
     setTabOrder();
 
@@ -81,7 +82,8 @@ TForm1::TForm1(std::unique_ptr<MediaPlayer> player, Dialogs& dialogs, QWidget* p
 }
 
 TForm1::~TForm1() {
-    if (Form1 == this) Form1 = nullptr;
+    if (Form1 == this)
+        Form1 = nullptr;
 }
 
 QPushButton* TForm1::addButton(const char* caption, int left, int top, int width,
@@ -106,6 +108,9 @@ QLabel* TForm1::addCaptionStrip(int top) {
     strip->setFont(sansFont(13));
     strip->setAlignment(Qt::AlignCenter);
     strip->setAutoFillBackground(true);
+    // Set outright: a widget without roles of its own takes its parent's.
+    strip->setBackgroundRole(QPalette::Window);
+    strip->setForegroundRole(QPalette::WindowText);
     QPalette palette = strip->palette();
     palette.setColor(QPalette::Window, Qt::black);
     palette.setColor(QPalette::WindowText, Qt::white);
@@ -194,7 +199,8 @@ void TForm1::FillGrid() {
 void TForm1::FillGridGrowing() {
     const int n = EntryList.count();
     for (int i = 0; i < n; ++i) {
-        if (i > 3) StringGrid1->setRowCount(StringGrid1->rowCount() + 1);
+        if (i > 3)
+            StringGrid1->setRowCount(StringGrid1->rowCount() + 1);
         writeRow(i + 1, EntryList.at(i));
     }
 }

@@ -8,5 +8,6 @@ TForm3::TForm3(QWidget* parent) : QDialog(parent) {
 }
 
 TForm3::~TForm3() {
-    if (Form3 == this) Form3 = nullptr;
+    if (Form3 == this)
+        Form3 = nullptr;
 }

@@ -15,7 +15,8 @@ namespace {
 const fs::path corpus = VANTREL_CORPUS_DIR;
 
 #define SKIP_WITHOUT_CORPUS()                                                                      \
-    if (!fs::is_directory(corpus)) GTEST_SKIP() << "no subtitle corpus at " << corpus
+    if (!fs::is_directory(corpus))                                                                 \
+    GTEST_SKIP() << "no subtitle corpus at " << corpus
 
 struct Outcome {
     int count = 0;
@@ -39,7 +40,8 @@ TEST(Corpus, EveryFileReadsWithoutCrashing) {
     SKIP_WITHOUT_CORPUS();
     int files = 0;
     for (const auto& item : fs::directory_iterator(corpus)) {
-        if (!item.is_regular_file()) continue;
+        if (!item.is_regular_file())
+            continue;
         SCOPED_TRACE(item.path().filename().string());
         TEntryList list;
         readFresh(item.path(), list);

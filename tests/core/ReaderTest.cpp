@@ -350,7 +350,8 @@ TEST_F(Reader, FilesThatCannotBeReadLeaveTheListAlone) {
 }
 
 TEST_F(Reader, UnreadableFileIsAccessDenied) {
-    if (::geteuid() == 0) GTEST_SKIP() << "permission checks do not apply to root";
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "permission checks do not apply to root";
     const std::string name = m_dir.write("locked.srt", lines(helloGoodMorningLines));
     ASSERT_EQ(::chmod(name.c_str(), 0200), 0);
     EXPECT_THAT([&] { ReadSubtitleFile(name, m_list, ReadMode::Fresh); },

@@ -41,7 +41,8 @@ private:
 
     double anyTime() {
         // Whole milliseconds now and then, any position otherwise.
-        if (pick(0, 1) == 0) return pick(0, 359'999'999) / 1000.0;
+        if (pick(0, 1) == 0)
+            return pick(0, 359'999'999) / 1000.0;
         return std::uniform_real_distribution<double>(0, 359'999.999)(m_random);
     }
 

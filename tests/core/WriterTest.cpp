@@ -36,7 +36,8 @@ mode_t modeOf(const std::string& path) {
 
 const TEntryList& oneEntryList() {
     static TEntryList list;
-    if (list.count() == 0) list.append(makeEntry("00:00:01:000", "00:00:02:000", "new"));
+    if (list.count() == 0)
+        list.append(makeEntry("00:00:01:000", "00:00:02:000", "new"));
     return list;
 }
 
@@ -44,7 +45,8 @@ const std::string oneEntryFile = "1\r\n00:00:01:000 --> 00:00:02:000\r\nnew\r\n\
 
 // Root passes every permission check, so these tests mean nothing there.
 #define SKIP_IF_ROOT()                                                                             \
-    if (::geteuid() == 0) GTEST_SKIP() << "permission checks do not apply to root"
+    if (::geteuid() == 0)                                                                          \
+    GTEST_SKIP() << "permission checks do not apply to root"
 
 } // namespace
 

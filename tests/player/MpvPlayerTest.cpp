@@ -63,7 +63,8 @@ private:
 
 void MpvPlayerTest::initTestCase() {
     const QString ffmpeg = QStandardPaths::findExecutable("ffmpeg");
-    if (ffmpeg.isEmpty()) QSKIP("ffmpeg is not installed");
+    if (ffmpeg.isEmpty())
+        QSKIP("ffmpeg is not installed");
     QVERIFY(m_dir.isValid());
     m_clip = m_dir.filePath("clip.mkv");
     QProcess process;
@@ -242,12 +243,18 @@ void MpvPlayerTest::transportBarDrivesPlayback() {
 }
 
 void MpvPlayerTest::failuresAreReportedOrIgnored() {
-    try {
+    // mpv starts in the background, so a player that cannot start says so when a file is opened.
+    {
         MpvPlayer player(nullptr, {{"ao", "null"}, {"no-such-option", "1"}});
-        QFAIL("an unknown option was accepted");
-    } catch (const PlayerError& error) {
-        QVERIFY2(QByteArray(error.what()).contains("no-such-option=1: option not found"),
-                 error.what());
+        player.setVolume(50);
+        QCOMPARE(player.currentPosition(), 0.0);
+        try {
+            player.setURL(m_clip);
+            QFAIL("an unknown option was accepted");
+        } catch (const PlayerError& error) {
+            QVERIFY2(QByteArray(error.what()).contains("no-such-option=1: option not found"),
+                     error.what());
+        }
     }
 
     // Nothing loaded: positions read 0, writes and stop change nothing.

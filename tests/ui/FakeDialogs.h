@@ -38,8 +38,7 @@ public:
     std::deque<QString> saveAnswers;
 
 private:
-    template <class T>
-    static T next(std::deque<T>& answers, T otherwise) {
+    template <class T> static T next(std::deque<T>& answers, T otherwise) {
         if (!answers.empty()) {
             otherwise = std::move(answers.front());
             answers.pop_front();

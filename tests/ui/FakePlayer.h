@@ -49,6 +49,7 @@ public:
 
 private:
     void failIf(Op op) const {
-        if (failing.count(op)) throw PlayerError(failText);
+        if (failing.count(op))
+            throw PlayerError(failText);
     }
 };

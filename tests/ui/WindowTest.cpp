@@ -8,6 +8,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
 #include <QtTest>
 
 #include <stdexcept>
@@ -64,8 +65,10 @@ void WindowTest::components_data() {
 namespace {
 
 QWidget* component(TForm1& form, const QString& name) {
-    if (name == "WindowsMediaPlayer1") return form.WindowsMediaPlayer1->widget();
-    if (name == "StringGrid1") return form.StringGrid1;
+    if (name == "WindowsMediaPlayer1")
+        return form.WindowsMediaPlayer1->widget();
+    if (name == "StringGrid1")
+        return form.StringGrid1;
     QWidget* const all[] = {form.Button1,  form.Button2,  form.Button3, form.Button4, form.Button5,
                             form.Button6,  form.Button7,  form.Button8, form.Button9, form.Button10,
                             form.Button11, form.Button12, form.Edit1,   form.Edit2,   form.Edit3,
@@ -75,14 +78,18 @@ QWidget* component(TForm1& form, const QString& name) {
                                  "Button11", "Button12", "Edit1",   "Edit2",   "Edit3",
                                  "Edit4",    "Panel1",   "Panel2"};
     for (std::size_t i = 0; i < std::size(all); ++i)
-        if (name == names[i]) return all[i];
+        if (name == names[i])
+            return all[i];
     return nullptr;
 }
 
 QString captionOf(QWidget* widget) {
-    if (auto* button = qobject_cast<QPushButton*>(widget)) return button->text();
-    if (auto* edit = qobject_cast<QLineEdit*>(widget)) return edit->text();
-    if (auto* label = qobject_cast<QLabel*>(widget)) return label->text();
+    if (auto* button = qobject_cast<QPushButton*>(widget))
+        return button->text();
+    if (auto* edit = qobject_cast<QLineEdit*>(widget))
+        return edit->text();
+    if (auto* label = qobject_cast<QLabel*>(widget))
+        return label->text();
     return {};
 }
 
@@ -110,9 +117,19 @@ void WindowTest::clientAreaAndPlacement() {
     QCOMPARE(form.pos(), QPoint(193, 109));
     QCOMPARE(form.centralWidget()->font().pixelSize(), 11);
     QCOMPARE(form.Panel1->font().pixelSize(), 13);
-    QCOMPARE(form.Panel2->palette().color(QPalette::Window), QColor(Qt::black));
-    QCOMPARE(form.Panel2->palette().color(QPalette::WindowText), QColor(Qt::white));
     QCOMPARE(form.Panel2->alignment(), Qt::AlignCenter);
+
+    // The strips draw black with white text, as the user sees them.
+    form.Panel2->setText("Hello there");
+    form.Panel2->show();
+    const QImage strip = form.grab().toImage().copy(
+        form.Panel2->geometry().translated(form.centralWidget()->mapTo(&form, QPoint(0, 0))));
+    QCOMPARE(QColor(strip.pixel(2, 2)), QColor(Qt::black));
+    int white = 0;
+    for (int y = 0; y < strip.height(); ++y)
+        for (int x = 0; x < strip.width(); ++x)
+            white += qGray(strip.pixel(x, y)) > 200;
+    QVERIFY(white > 20);
 
     // Resizing moves and stretches nothing.
     const QRect grid = form.StringGrid1->geometry();
@@ -133,7 +150,8 @@ void WindowTest::tabOrder() {
     QList<QWidget*> seen;
     QWidget* widget = f.Edit1;
     do {
-        if (expected.contains(widget) && !seen.contains(widget)) seen << widget;
+        if (expected.contains(widget) && !seen.contains(widget))
+            seen << widget;
         widget = widget->nextInFocusChain();
     } while (widget != f.Edit1 && seen.size() < expected.size());
     QCOMPARE(seen, expected);
@@ -187,6 +205,11 @@ void WindowTest::grid() {
     QCOMPARE(grid.editTriggers(), QAbstractItemView::NoEditTriggers);
     QCOMPARE(grid.selectionBehavior(), QAbstractItemView::SelectRows);
     QCOMPARE(grid.selectionMode(), QAbstractItemView::ContiguousSelection);
+
+    // A whole time text fits its column, whatever the system font.
+    const int margin = grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1;
+    const QFont timeFont = grid.model()->index(0, 1).data(Qt::FontRole).value<QFont>();
+    QVERIFY(QFontMetrics(timeFont).horizontalAdvance("00:00:00:000") <= 71 - 2 * margin);
 
     // Five rows fill the inner area exactly: no scroll bar; a sixth brings one.
     QCOMPARE(grid.contentsRect().size(), QSize(557, 125));
@@ -295,7 +318,8 @@ void WindowTest::fill() {
         QCOMPARE(f.StringGrid1->cell(3, i + 1), QString(i % 2 ? "second" : ""));
     }
     QCOMPARE(f.StringGrid1->cell(0, 0), QString("Start Time"));
-    if (entries < 4) QVERIFY(f.StringGrid1->cell(0, entries + 1).isEmpty());
+    if (entries < 4)
+        QVERIFY(f.StringGrid1->cell(0, entries + 1).isEmpty());
     f.StringGrid1->flush();
     QCOMPARE(f.StringGrid1->model()->rowCount(), rowsAfterGrowing - 1);
 }

@@ -1,0 +1,83 @@
+// vantrel-screenshot VIDEO OUT.png: the program's window, offscreen, with VIDEO open, a few
+// entries in the table and one on the caption strips; saved as the picture in the README.
+#include "MpvPlayer.h"
+#include "QtDialogs.h"
+#include "Unit1.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+
+#include <clocale>
+#include <cstdio>
+
+namespace {
+
+Ttablazatelem entry(const char* start, const char* finish, const char* text, const char* text2) {
+    Ttablazatelem e;
+    e.StartTime = TextToDigits(start);
+    e.FinishTime = TextToDigits(finish);
+    e.StartSec = DigitsToSeconds(e.StartTime);
+    e.FinishSec = DigitsToSeconds(e.FinishTime);
+    e.Text = text;
+    e.Text2 = text2;
+    return e;
+}
+
+void waitFor(QObject* sender, void (MpvPlayer::*signal)(), int timeoutMs) {
+    QEventLoop loop;
+    QObject::connect(static_cast<MpvPlayer*>(sender), signal, &loop, &QEventLoop::quit);
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fputs("usage: vantrel-screenshot VIDEO OUT.png\n", stderr);
+        return 2;
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+
+    QtDialogs dialogs;
+    auto player = std::make_unique<MpvPlayer>(nullptr, MpvPlayer::Options{{"ao", "null"}});
+    MpvPlayer* mpv = player.get();
+    TForm1 form(std::move(player), dialogs);
+    form.show();
+
+    mpv->setURL(QString::fromLocal8Bit(argv[1]));
+    waitFor(mpv, &MpvPlayer::fileLoaded, 10000);
+    mpv->setCurrentPosition(4.2);
+    waitFor(mpv, &MpvPlayer::playbackRestarted, 10000);
+    mpv->stop();
+    mpv->setCurrentPosition(4.2);
+    waitFor(mpv, &MpvPlayer::playbackRestarted, 10000);
+
+    EntryList.append(entry("00:00:01:000", "00:00:03:250", "Timing subtitles", ""));
+    EntryList.append(
+        entry("00:00:04:000", "00:00:06:500", "against the picture,", "to the millisecond."));
+    EntryList.append(entry("00:00:07:100", "00:00:09:000", "Save, reopen, append, shift.", ""));
+    form.FillGridGrowing();
+    form.StringGrid1->selectRows(2, 2);
+    form.Edit2->setText("00:00:04:000");
+    form.Edit3->setText("00:00:06:500");
+    form.Edit1->setText("against the picture,");
+    form.Edit4->setText("to the millisecond.");
+    form.Panel1->setText("against the picture,");
+    form.Panel2->setText("to the millisecond.");
+    form.Panel1->show();
+    form.Panel2->show();
+
+    QTimer::singleShot(300, &app, &QApplication::quit);
+    QApplication::exec();
+    if (!form.grab().save(QString::fromLocal8Bit(argv[2]))) {
+        std::fprintf(stderr, "cannot write %s\n", argv[2]);
+        return 1;
+    }
+    return 0;
+}
