@@ -13,8 +13,7 @@ build/release/build.ninja: CMakePresets.json CMakeLists.txt | deps
 
 run: deps build/release/build.ninja
 	$(CMAKE_BUILD) release
-	@if [ -x build/release/vantrel ]; then exec build/release/vantrel; \
-	 else echo "Built the core and the round-trip tool; the program window does not exist yet."; fi
+	build/release/vantrel
 
 test: deps
 	cmake --preset debug
@@ -30,6 +29,8 @@ test: deps
 bench: deps build/release/build.ninja
 	$(CMAKE_BUILD) release
 	build/release/bench/core_bench
+	build/release/bench/ui_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+	scripts/startup-time
 
 # Our round trip against an I/O floor, a minimal parser, ffmpeg and a Python library.
 compare: bench
@@ -41,7 +42,7 @@ fuzz: deps
 	scripts/fuzz 600
 
 format:
-	find core bench fuzz tests -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+	find core playback ui bench fuzz tests -name '*.cpp' -o -name '*.h' | xargs clang-format -i
 
 clean:
 	rm -rf build
