@@ -5,14 +5,16 @@
 
 namespace {
 
-// Entries of one second with one second between them: 0-1, 2-3, 4-5, ...
+// Entries of 0.4 s with 0.4 s between them, so 100,000 of them stay within one day.
+constexpr double kSlot = 0.8;
+
 void fill(TEntryList& list, int count) {
     std::vector<Ttablazatelem> entries;
     entries.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
         Ttablazatelem e;
-        e.StartSec = 2.0 * i;
-        e.FinishSec = e.StartSec + 1;
+        e.StartSec = kSlot * i;
+        e.FinishSec = e.StartSec + kSlot / 2;
         e.StartTime = SecondsToDigits(e.StartSec);
         e.FinishTime = SecondsToDigits(e.FinishSec);
         e.Text = "A line of subtitle text of some length";
@@ -24,7 +26,7 @@ void fill(TEntryList& list, int count) {
 Ttablazatelem entryAt(double start) {
     Ttablazatelem e;
     e.StartSec = start;
-    e.FinishSec = start + 0.5;
+    e.FinishSec = start + kSlot / 8;
     e.StartTime = SecondsToDigits(e.StartSec);
     e.FinishTime = SecondsToDigits(e.FinishSec);
     e.Text = "Inserted";
@@ -36,7 +38,7 @@ void BM_InsertEntryMiddle(benchmark::State& state) {
     TEntryList list;
     const int n = static_cast<int>(state.range(0));
     fill(list, n);
-    const Ttablazatelem e = entryAt(2.0 * (n / 2) + 1.25);
+    const Ttablazatelem e = entryAt(kSlot * (n / 2) + kSlot * 0.6);
     for (auto _ : state) {
         benchmark::DoNotOptimize(list.InsertEntry(e));
         list.RemoveEntry(n / 2 + 1);
@@ -49,7 +51,7 @@ void BM_InsertEntryEnd(benchmark::State& state) {
     TEntryList list;
     const int n = static_cast<int>(state.range(0));
     fill(list, n);
-    const Ttablazatelem e = entryAt(2.0 * n + 1);
+    const Ttablazatelem e = entryAt(kSlot * n + kSlot * 0.6);
     for (auto _ : state) {
         benchmark::DoNotOptimize(list.InsertEntry(e));
         list.RemoveEntry(n);
@@ -62,7 +64,7 @@ void BM_InsertEntryOverlap(benchmark::State& state) {
     TEntryList list;
     const int n = static_cast<int>(state.range(0));
     fill(list, n);
-    const Ttablazatelem e = entryAt(2.0 * (n / 2) + 0.25);
+    const Ttablazatelem e = entryAt(kSlot * (n / 2) + kSlot * 0.2);
     for (auto _ : state)
         benchmark::DoNotOptimize(list.InsertEntry(e));
 }

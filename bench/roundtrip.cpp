@@ -2,6 +2,7 @@
 //
 // Drives the core from the command line the way the program's file commands do: open IN, append
 // each FILE, shift, save to OUT. Whatever fails, the list as it stands is still saved.
+#include "HeapAdvice.h"
 #include "SubtitleReader.h"
 #include "SubtitleWriter.h"
 #include "TimeShift.h"
@@ -78,6 +79,7 @@ int main(int argc, char** argv) {
     Options options;
     if (!parse(argc, argv, options))
         return usage();
+    growHeapInLargeSteps();
 
     auto list = std::make_unique<TEntryList>();
     int status = 0;

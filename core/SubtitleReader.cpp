@@ -1,6 +1,7 @@
 #include "SubtitleReader.h"
 
 #include "Errors.h"
+#include "HeapAdvice.h"
 #include "LineReader.h"
 
 #include <cerrno>
@@ -39,7 +40,10 @@ public:
         if (m_batch.size() == kBatch)
             flush();
     }
-    void flush() { m_list.appendAll(m_batch); }
+    void flush() {
+        m_list.appendAll(m_batch);
+        adviseHugePagesForNewHeap();
+    }
 
 private:
     static constexpr std::size_t kBatch = 1024;

@@ -1,3 +1,4 @@
+#include "HeapAdvice.h"
 #include "MpvPlayer.h"
 #include "QtDialogs.h"
 #include "Unit1.h"
@@ -9,6 +10,7 @@
 #include <memory>
 
 int main(int argc, char** argv) {
+    growHeapInLargeSteps();
     QApplication app(argc, argv);
     // libmpv refuses to start unless numbers are read and written the C way.
     std::setlocale(LC_NUMERIC, "C");
