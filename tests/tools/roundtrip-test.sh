@@ -1,0 +1,55 @@
+#!/bin/sh
+# Usage: roundtrip-test.sh PATH-TO-vantrel-roundtrip
+# The round-trip tool from outside: what it writes, what it says and how it exits.
+set -u
+tool=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+crlf() { printf '%s\r\n' "$@"; }
+
+crlf 1 "00:00:01,000 --> 00:00:02,000" "One" "" 2 "00:00:03,000 --> 00:00:04,500" "Two" "lines" "" \
+    > "$work/in.srt"
+crlf 7 "00:00:05,000 --> 00:00:06,000" "Three" "" > "$work/later.srt"
+crlf 1 "00:00:04,000 --> 00:00:05,000" "Too early" "" > "$work/early.srt"
+
+# Open, append, shift, save.
+"$tool" "$work/in.srt" "$work/out.srt" --append "$work/later.srt" --shift 0 0 1 500 add \
+    2>"$work/err" || fail "a clean run exited with $?"
+expected=$(crlf 1 "00:00:02:500 --> 00:00:03:500" "One" "" 2 "00:00:04:500 --> 00:00:06:000" \
+    "Two" "lines" "" 3 "00:00:06:500 --> 00:00:07:500" "Three" "")
+[ "$(cat "$work/out.srt")" = "$expected" ] || fail "wrong output of a clean run"
+[ -s "$work/err" ] && fail "a clean run printed: $(cat "$work/err")"
+
+# An append stopped on the time order is reported and the run goes on.
+"$tool" "$work/in.srt" "$work/out.srt" --append "$work/early.srt" 2>"$work/err" ||
+    fail "an append out of order ended the run"
+grep -qx "Error: The new time smaller than the old time!" "$work/err" ||
+    fail "no time-order message: $(cat "$work/err")"
+
+# An error skips the remaining steps, still saves the list, and exits 1: a failed shift moves
+# nothing, and a failed append leaves the shift undone.
+"$tool" "$work/in.srt" "$work/out.srt" --append "$work/later.srt" --shift 0 0 5 0 sub 2>"$work/err"
+[ $? -eq 1 ] || fail "a failed shift did not exit 1"
+grep -qx "Error: The shifted time is out of range!" "$work/err" ||
+    fail "no range message: $(cat "$work/err")"
+[ "$(grep -c -- '-->' "$work/out.srt")" -eq 3 ] || fail "the list was not saved after the error"
+grep -q "^00:00:01:000 --> 00:00:02:000" "$work/out.srt" || fail "a failed shift moved an entry"
+
+printf 'x\r\n' > "$work/bad.srt"
+"$tool" "$work/in.srt" "$work/out.srt" --append "$work/bad.srt" --shift 0 0 1 0 add 2>"$work/err"
+[ $? -eq 1 ] || fail "a failed append did not exit 1"
+grep -qx "'x' is not a valid integer value" "$work/err" || fail "no message: $(cat "$work/err")"
+grep -q "^00:00:01:000 --> 00:00:02:000" "$work/out.srt" || fail "the shift ran after the error"
+
+"$tool" "$work/missing.srt" "$work/out.srt" 2>"$work/err"
+[ $? -eq 1 ] || fail "a missing input did not exit 1"
+grep -qx "File not found" "$work/err" || fail "no 'File not found': $(cat "$work/err")"
+[ -e "$work/out.srt" ] && [ ! -s "$work/out.srt" ] || fail "the empty list was not saved"
+
+"$tool" only-one-argument 2>/dev/null
+[ $? -eq 2 ] || fail "a wrong command line did not exit 2"
+
+[ "$failures" -eq 0 ] && echo "all round-trip tool checks passed"
+exit "$failures"
