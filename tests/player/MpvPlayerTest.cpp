@@ -1,4 +1,5 @@
 #include "MpvPlayer.h"
+#include "TestClip.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -62,17 +63,11 @@ private:
 };
 
 void MpvPlayerTest::initTestCase() {
-    const QString ffmpeg = QStandardPaths::findExecutable("ffmpeg");
-    if (ffmpeg.isEmpty())
-        QSKIP("ffmpeg is not installed");
     QVERIFY(m_dir.isValid());
-    m_clip = m_dir.filePath("clip.mkv");
-    QProcess process;
-    process.start(ffmpeg,
-                  {"-v", "error", "-f", "lavfi", "-i", "testsrc=duration=12:size=320x240:rate=25",
-                   "-c:v", "mpeg4", "-q:v", "4", "-g", "25", m_clip});
-    QVERIFY(process.waitForFinished(120000));
-    QVERIFY2(process.exitCode() == 0, process.readAllStandardError().constData());
+    QString error;
+    m_clip = makeTestClip(m_dir.filePath("clip.mkv"), 12, &error);
+    if (m_clip.isEmpty())
+        QSKIP(qPrintable(error));
 }
 
 void MpvPlayerTest::init() {

@@ -1,0 +1,90 @@
+// The main window over the real player, offscreen.
+#include "FakeDialogs.h"
+#include "MpvPlayer.h"
+#include "TestClip.h"
+#include "Unit1.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QSet>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <clocale>
+#include <memory>
+
+namespace {
+
+constexpr int waitMs = 15000;
+
+} // namespace
+
+class WindowPlayerTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void captionStripLiesOverThePicture();
+
+private:
+    QTemporaryDir m_dir;
+    QString m_clip;
+};
+
+void WindowPlayerTest::initTestCase() {
+    QVERIFY(m_dir.isValid());
+    QString error;
+    m_clip = makeTestClip(m_dir.filePath("clip.mkv"), 6, &error);
+    if (m_clip.isEmpty())
+        QSKIP(qPrintable(error));
+}
+
+void WindowPlayerTest::captionStripLiesOverThePicture() {
+    FakeDialogs dialogs;
+    auto owned = std::make_unique<MpvPlayer>(nullptr, MpvPlayer::Options{{"ao", "null"}});
+    MpvPlayer* player = owned.get();
+    TForm1 form(std::move(owned), dialogs);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+
+    QSignalSpy loaded(player, &MpvPlayer::fileLoaded);
+    player->setURL(m_clip);
+    QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, waitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(player->currentPosition() > 0.5, waitMs);
+    form.Panel2->setText("Over the picture");
+    form.Panel2->show();
+
+    const QImage window = form.grab().toImage();
+    const QPoint origin = form.centralWidget()->mapTo(&form, QPoint(0, 0));
+    const auto colours = [&](const QRect& area) {
+        QSet<QRgb> seen;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                seen.insert(window.pixel(x, y));
+        return seen;
+    };
+    // The picture right above the strip is the clip's, in many colours.
+    QVERIFY(colours(QRect(136, 150, 345, 30).translated(origin)).size() > 20);
+    // The strip itself: black with white text, nothing of the picture.
+    const QSet<QRgb> strip = colours(form.Panel2->geometry().translated(origin));
+    QVERIFY(strip.contains(qRgb(0, 0, 0)));
+    bool white = false;
+    for (QRgb pixel : strip) {
+        QCOMPARE(qRed(pixel), qGreen(pixel)); // greys only: the picture does not show through
+        QCOMPARE(qGreen(pixel), qBlue(pixel));
+        white = white || qGray(pixel) > 200;
+    }
+    QVERIFY(white);
+    QCOMPARE(dialogs.log, QStringList());
+}
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    // libmpv refuses to start under a locale with another decimal separator.
+    std::setlocale(LC_NUMERIC, "C");
+    WindowPlayerTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "WindowPlayerTest.moc"
