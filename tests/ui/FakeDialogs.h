@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <functional>
 #include <optional>
 
 // Answers the boxes from scripts and keeps a log of what was shown, as "kind: text".
@@ -19,6 +20,8 @@ public:
     std::optional<QString> input(const QString& caption, const QString& prompt,
                                  const QString& text) override {
         log << "input: " + caption + " | " + prompt + " | " + text;
+        if (whileAsking)
+            whileAsking();
         return next(inputAnswers, std::optional<QString>());
     }
     QString openFileName() override {
@@ -36,6 +39,8 @@ public:
     std::deque<std::optional<QString>> inputAnswers;
     std::deque<QString> openAnswers;
     std::deque<QString> saveAnswers;
+    // Runs while the input box is open, e.g. to let the video play on meanwhile.
+    std::function<void()> whileAsking;
 
 private:
     template <class T> static T next(std::deque<T>& answers, T otherwise) {
