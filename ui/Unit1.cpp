@@ -1,12 +1,18 @@
 #include "Unit1.h"
 
 #include "Fonts.h"
+#include "Unit2.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenuBar>
 #include <QPushButton>
+
+#include <cmath>
+#include <optional>
 
 TForm1* Form1 = nullptr;
 Ttablazatelem PendingEntry;
@@ -82,8 +88,43 @@ TForm1::TForm1(std::unique_ptr<MediaPlayer> player, Dialogs& dialogs, QWidget* p
 }
 
 TForm1::~TForm1() {
+    // No pass may outlive the strips and the player it uses.
+    Watching = false;
+    releaseWatcher();
     if (Form1 == this)
         Form1 = nullptr;
+}
+
+void TForm1::releaseWatcher() {
+    if (!Watcher)
+        return;
+    // A pass may be blocked in a call onto this thread: serve it while waiting.
+    while (!Watcher->wait(5))
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    delete Watcher;
+    Watcher = nullptr;
+}
+
+void TForm1::CreateThread() {
+    // "Open video" while a chain runs: that chain goes on, and stays the only one.
+    if (Watcher && !m_watcherEnded)
+        return;
+    const auto notBefore = Watcher ? Watcher->passStarted() + std::chrono::milliseconds(10)
+                                   : Mediafigyel::Clock::now();
+    releaseWatcher();
+    Watcher = new Mediafigyel(true, *WindowsMediaPlayer1, EntryList, Panel1, Panel2, notBefore);
+    m_watcherEnded = false;
+    Mediafigyel* const worker = Watcher;
+    connect(worker, &QThread::finished, this,
+            [this, worker] { guard([&] { ThreadTerminate(worker); }); });
+    Watcher->start(QThread::NormalPriority);
+}
+
+void TForm1::ThreadTerminate(QObject* Sender) {
+    if (Sender == Watcher)
+        m_watcherEnded = true;
+    if (Watching)
+        CreateThread();
 }
 
 QPushButton* TForm1::addButton(const char* caption, int left, int top, int width,
@@ -205,21 +246,153 @@ void TForm1::FillGridGrowing() {
     }
 }
 
-void TForm1::Button1Click(QObject*) {}
-void TForm1::Button2Click(QObject*) {}
-void TForm1::Button3Click(QObject*) {}
-void TForm1::Button4Click(QObject*) {}
-void TForm1::Button5Click(QObject*) {}
-void TForm1::Button6Click(QObject*) {}
-void TForm1::Button7Click(QObject*) {}
-void TForm1::Button8Click(QObject*) {}
-void TForm1::Button9Click(QObject*) {}
-void TForm1::Button10Click(QObject*) {}
-void TForm1::Button11Click(QObject*) {}
-void TForm1::Button12Click(QObject*) {}
-void TForm1::Openvidoe1Click(QObject*) {}
+namespace {
+
+QString local(std::string_view bytes) {
+    return QString::fromLocal8Bit(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+std::string bytes(const QString& text) {
+    return text.toLocal8Bit().toStdString();
+}
+
+// Numbers the user reads and types follow the locale's decimal separator; the C library's
+// numeric locale stays "C" for libmpv.
+QLocale userLocale() {
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
+    return locale;
+}
+
+} // namespace
+
+void TForm1::capturePosition(QLineEdit* field) {
+    const double position = WindowsMediaPlayer1->currentPosition();
+    field->setText(local(DigitsToText(SecondsToDigits(position))));
+}
+
+void TForm1::stepPosition(double seconds) {
+    const double position = WindowsMediaPlayer1->currentPosition();
+    WindowsMediaPlayer1->setCurrentPosition(position + seconds);
+}
+
+void TForm1::Button1Click(QObject*) {
+    capturePosition(Edit2);
+}
+
+void TForm1::Button2Click(QObject*) {
+    capturePosition(Edit3);
+}
+
+void TForm1::Button3Click(QObject*) {
+    PendingEntry.StartTime = TextToDigits(bytes(Edit2->text()), 1);
+    PendingEntry.FinishTime = TextToDigits(bytes(Edit3->text()), 1);
+    PendingEntry.StartSec = DigitsToSeconds(PendingEntry.StartTime);
+    PendingEntry.FinishSec = DigitsToSeconds(PendingEntry.FinishTime);
+    if (!(PendingEntry.StartSec < PendingEntry.FinishSec)) {
+        m_dialogs.showMessage(QStringLiteral(
+            "Error: The intervall not correct! The start time smaller then finish time!"));
+        return;
+    }
+    PendingEntry.Text = bytes(Edit1->text());
+    PendingEntry.Text2 = bytes(Edit4->text());
+    if (EntryList.InsertEntry(PendingEntry) == InsertResult::Overlap) {
+        m_dialogs.showMessage(QStringLiteral(
+            "Error: The time intervall is not correct! The intervall is in other intervall!"));
+        return;
+    }
+    if (EntryList.count() > 3)
+        StringGrid1->setRowCount(StringGrid1->rowCount() + 1);
+    FillGrid();
+}
+
+void TForm1::Button4Click(QObject*) {
+    const double position = WindowsMediaPlayer1->currentPosition();
+    const QLocale locale = userLocale();
+    const std::optional<QString> answer = m_dialogs.input(
+        QStringLiteral("New Position"), QStringLiteral("Please enter the new position:"),
+        locale.toString(position, 'g', 15));
+    // Cancel leaves the video where it is now, not where it was when the box opened.
+    if (!answer || answer->isEmpty())
+        return;
+    bool ok = false;
+    const double target = locale.toDouble(answer->trimmed(), &ok);
+    if (ok && std::isfinite(target)) {
+        try {
+            WindowsMediaPlayer1->setCurrentPosition(target);
+            return;
+        } catch (const PlayerError&) {
+            // told below, like a text that is not a number
+        }
+    }
+    m_dialogs.showMessage(QStringLiteral("Can not position to there!"));
+}
+
+void TForm1::Button5Click(QObject*) {
+    const StringGrid::Selection selected = StringGrid1->selection();
+    if (selected.top != selected.bottom) {
+        m_dialogs.showMessage(QStringLiteral("Plesae choose just 1 rows!"));
+        return;
+    }
+    if (!m_dialogs.confirm(QStringLiteral("Are you sure to delete this?")))
+        return;
+    const bool wasEmpty = EntryList.count() == 0;
+    if (!wasEmpty)
+        EntryList.RemoveEntry(selected.top - 1);
+    FillGrid();
+    const int emptied = wasEmpty ? selected.top : EntryList.count() + 1;
+    for (int column = 0; column < GridModel::kColumns; ++column)
+        StringGrid1->setCell(column, emptied, {});
+    if (EntryList.count() > 3)
+        StringGrid1->setRowCount(StringGrid1->rowCount() - 1);
+}
+
+void TForm1::Button6Click(QObject*) {
+    const Ttablazatelem& entry = EntryList.at(StringGrid1->selection().bottom - 1);
+    Edit2->setText(local(DigitsToText(entry.StartTime)));
+    Edit3->setText(local(DigitsToText(entry.FinishTime)));
+    Edit1->setText(local(entry.Text));
+    Edit4->setText(local(entry.Text2));
+    WindowsMediaPlayer1->setCurrentPosition(entry.StartSec);
+}
+
+void TForm1::Button7Click(QObject*) {
+    stepPosition(-60);
+}
+
+void TForm1::Button8Click(QObject*) {
+    stepPosition(-10);
+}
+
+void TForm1::Button9Click(QObject*) {
+    stepPosition(-1);
+}
+
+void TForm1::Button10Click(QObject*) {
+    stepPosition(1);
+}
+
+void TForm1::Button11Click(QObject*) {
+    stepPosition(10);
+}
+
+void TForm1::Button12Click(QObject*) {
+    stepPosition(60);
+}
+
+void TForm1::Openvidoe1Click(QObject*) {
+    const QString name = m_dialogs.openFileName();
+    WindowsMediaPlayer1->setURL(name);
+    Watching = !name.isEmpty();
+    if (Watching)
+        CreateThread();
+}
 void TForm1::SaveSubfile1Click(QObject*) {}
 void TForm1::Opensubfile1Click(QObject*) {}
-void TForm1::Exit1Click(QObject*) {}
+void TForm1::Exit1Click(QObject*) {
+    Watching = false;
+    WindowsMediaPlayer1->stop();
+    close();
+}
 void TForm1::Hozzfz1Click(QObject*) {}
 void TForm1::Eltol1Click(QObject*) {}

@@ -57,6 +57,11 @@ public:
     // The most recently started watcher worker.
     Mediafigyel* Watcher = nullptr;
 
+    // Starts the next watcher pass, unless a chain of passes is still going on.
+    void CreateThread();
+    // Runs on the GUI thread when a pass has ended; starts the next one while watching.
+    void ThreadTerminate(QObject* Sender);
+
     void FormCreate(QObject* Sender);
     void FillGrid();
     void FillGridGrowing();
@@ -100,10 +105,17 @@ private:
     void buildMenu();
     void setTabOrder();
     void writeRow(int row, const Ttablazatelem& entry);
+    void capturePosition(QLineEdit* field);
+    void stepPosition(double seconds);
     void showError(const char* text) noexcept;
+
+    // Waits for the current pass, serving its calls onto this thread meanwhile, then frees it.
+    void releaseWatcher();
 
     Dialogs& m_dialogs;
     QWidget* m_client;
+    // Whether Watcher's end has been handled; until then its chain goes on by itself.
+    bool m_watcherEnded = true;
 };
 
 // Program-wide state shared by the handlers; it lives for the whole run.

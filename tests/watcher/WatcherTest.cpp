@@ -1,0 +1,285 @@
+#include "TestWindow.h"
+#include "TimeShift.h"
+#include "Unit2.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QTest>
+
+#include <chrono>
+#include <mutex>
+#include <random>
+#include <vector>
+
+namespace {
+
+// Records when each pass reads the position.
+class TimedPlayer : public FakePlayer {
+public:
+    double currentPosition() const override {
+        std::lock_guard lock(m_mutex);
+        reads.push_back(Mediafigyel::Clock::now());
+        return FakePlayer::currentPosition();
+    }
+    std::vector<Mediafigyel::Clock::time_point> readTimes() const {
+        std::lock_guard lock(m_mutex);
+        return reads;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    mutable std::vector<Mediafigyel::Clock::time_point> reads;
+};
+
+// Runs one pass to its end, serving its calls onto this thread.
+void runPass(Mediafigyel& pass) {
+    pass.start();
+    while (!pass.wait(1))
+        QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+}
+
+void waitMs(int ms) {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+struct Strip {
+    bool visible;
+    QString text;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Strip)
+
+class WatcherTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void display_data();
+    void display();
+    void failedPassEndsQuietly();
+    void pausedPositionKeepsItsEntry();
+    void passesKeepTheirPace();
+    void openVideoWhileWatchingKeepsOneChain();
+    void exitDuringPassStopsTheChain();
+    void passesRaceAgainstChanges();
+    void closingTheWindowDuringPasses();
+};
+
+void WatcherTest::display_data() {
+    QTest::addColumn<std::vector<Ttablazatelem>>("entries");
+    QTest::addColumn<double>("position");
+    QTest::addColumn<Strip>("upper");
+    QTest::addColumn<Strip>("lower");
+
+    // The strips start shown with old captions, so "caption unchanged" is visible.
+    using E = std::vector<Ttablazatelem>;
+    QTest::newRow("one line") << E{makeEntry(1, 2, "Hello")} << 1.5 << Strip{false, "old upper"}
+                              << Strip{true, "Hello"};
+    QTest::newRow("two lines") << E{makeEntry(1, 2, "Good", "morning")} << 1.5
+                               << Strip{true, "Good"} << Strip{true, "morning"};
+    QTest::newRow("blank second line")
+        << E{makeEntry(1, 2, "Hi", " ")} << 1.5 << Strip{true, "Hi"} << Strip{true, " "};
+    QTest::newRow("both empty") << E{makeEntry(1, 2)} << 1.5 << Strip{false, "old upper"}
+                                << Strip{true, ""};
+    QTest::newRow("none covering")
+        << E{makeEntry(1, 2, "Hello")} << 2.5 << Strip{false, "old upper"} << Strip{false, ""};
+    QTest::newRow("empty list") << E{} << 0.0 << Strip{false, "old upper"} << Strip{false, ""};
+    QTest::newRow("at the start") << E{makeEntry(1, 2, "Edge")} << 1.0 << Strip{false, "old upper"}
+                                  << Strip{true, "Edge"};
+    QTest::newRow("at the finish")
+        << E{makeEntry(1, 2, "Edge")} << 2.0 << Strip{false, "old upper"} << Strip{true, "Edge"};
+    QTest::newRow("two covering, the last stays")
+        << E{makeEntry(1, 2, "First"), makeEntry(2, 3, "Second", "two")} << 2.0
+        << Strip{true, "Second"} << Strip{true, "two"};
+    // Read from a file, the list need not be in order: list order decides.
+    QTest::newRow("out of order, list order decides")
+        << E{makeEntry(2, 3, "Later", "x"), makeEntry(1, 2.5, "Earlier")} << 2.2
+        << Strip{false, "Later"} << Strip{true, "Earlier"};
+}
+
+void WatcherTest::display() {
+    QFETCH(std::vector<Ttablazatelem>, entries);
+    QFETCH(double, position);
+    QFETCH(Strip, upper);
+    QFETCH(Strip, lower);
+
+    FakePlayer player;
+    player.position = position;
+    TEntryList list;
+    for (const Ttablazatelem& e : entries)
+        list.append(e);
+    QWidget parent;
+    QLabel panel1("old upper", &parent);
+    QLabel panel2("old lower", &parent);
+    parent.show();
+
+    Mediafigyel pass(true, player, list, &panel1, &panel2);
+    runPass(pass);
+    QCOMPARE(panel1.isVisible(), upper.visible);
+    QCOMPARE(panel1.text(), upper.text);
+    QCOMPARE(panel2.isVisible(), lower.visible);
+    QCOMPARE(panel2.text(), lower.text);
+}
+
+void WatcherTest::failedPassEndsQuietly() {
+    FakePlayer player;
+    player.failing.insert(FakePlayer::Op::Read);
+    TEntryList list;
+    list.append(makeEntry(0, 1, "Hello"));
+    QLabel panel1("upper"), panel2("lower");
+    Mediafigyel pass(true, player, list, &panel1, &panel2);
+    runPass(pass);
+    QVERIFY(pass.isFinished());
+    QCOMPARE(panel2.text(), QString("lower")); // nothing shown for a pass that failed
+}
+
+void WatcherTest::pausedPositionKeepsItsEntry() {
+    TestWindow w;
+    w.form->show();
+    EntryList.append(makeEntry(10, 12, "Paused", "here"));
+    w.player->position = 11;
+    w.dialogs.openAnswers.push_back("video.mkv");
+    w.form->Openvidoe1->trigger();
+    QVERIFY(Watching);
+    QCOMPARE(w.player->urls.back(), QString("video.mkv"));
+
+    for (int i = 0; i < 5; ++i) {
+        waitMs(30);
+        QVERIFY(w.form->Panel1->isVisible());
+        QCOMPARE(w.form->Panel1->text(), QString("Paused"));
+        QCOMPARE(w.form->Panel2->text(), QString("here"));
+    }
+    // The next passes follow the position.
+    w.player->position = 20;
+    QTRY_VERIFY(!w.form->Panel2->isVisible());
+    QVERIFY(!w.form->Panel1->isVisible());
+    QCOMPARE(w.dialogs.log, QStringList({"open"}));
+}
+
+void WatcherTest::passesKeepTheirPace() {
+    auto timed = std::make_unique<TimedPlayer>();
+    TimedPlayer* player = timed.get();
+    FakeDialogs dialogs;
+    TForm1 form(std::move(timed), dialogs);
+    dialogs.openAnswers.push_back("video.mkv");
+    form.Openvidoe1->trigger();
+    waitMs(300);
+    Watching = false;
+    const auto reads = player->readTimes();
+    // One chain, one pass at a time, at most one every 10 ms: not back to back.
+    QVERIFY2(reads.size() > 5 && reads.size() <= 31, qPrintable(QString::number(reads.size())));
+    for (std::size_t i = 1; i < reads.size(); ++i)
+        QVERIFY(reads[i] - reads[i - 1] >= std::chrono::milliseconds(10));
+}
+
+void WatcherTest::openVideoWhileWatchingKeepsOneChain() {
+    auto timed = std::make_unique<TimedPlayer>();
+    TimedPlayer* player = timed.get();
+    FakeDialogs dialogs;
+    TForm1 form(std::move(timed), dialogs);
+    for (int i = 0; i < 6; ++i) {
+        dialogs.openAnswers.push_back("video.mkv");
+        form.Openvidoe1->trigger();
+        waitMs(i * 7);
+    }
+    waitMs(200);
+    Watching = false;
+    const auto reads = player->readTimes();
+    QVERIFY(reads.size() > 5);
+    // Two chains would read the position at times closer than one pass apart.
+    for (std::size_t i = 1; i < reads.size(); ++i)
+        QVERIFY(reads[i] - reads[i - 1] >= std::chrono::milliseconds(10));
+}
+
+void WatcherTest::exitDuringPassStopsTheChain() {
+    TestWindow w;
+    w.form->show();
+    EntryList.append(makeEntry(0, 100, "Showing"));
+    w.player->position = 5;
+    w.dialogs.openAnswers.push_back("video.mkv");
+    w.form->Openvidoe1->trigger();
+    QTRY_VERIFY(w.form->Panel2->isVisible());
+
+    w.form->Exit1->trigger();
+    QVERIFY(!Watching);
+    QCOMPARE(w.player->stops, 1);
+    QVERIFY(!w.form->isVisible());
+    // The pass under way finishes; no other starts after it.
+    QTRY_VERIFY(w.form->Watcher->isFinished());
+    Mediafigyel* const last = w.form->Watcher;
+    waitMs(60);
+    QCOMPARE(w.form->Watcher, last);
+    QVERIFY(last->isFinished());
+}
+
+// The GUI thread inserts, removes, empties and shifts while passes read the list. Run under
+// ThreadSanitizer, any unguarded access shows; in any build, nothing may crash and the strips
+// must settle on the truth once the changes stop.
+void WatcherTest::passesRaceAgainstChanges() {
+    TestWindow w;
+    w.form->show();
+    w.dialogs.openAnswers.push_back("video.mkv");
+    w.form->Openvidoe1->trigger();
+
+    std::mt19937 random(7);
+    QElapsedTimer timer;
+    timer.start();
+    int changes = 0;
+    while (timer.elapsed() < 3000) {
+        const int kind = static_cast<int>(random() % 10);
+        const double start = (random() % 1000) / 10.0;
+        if (kind < 5) {
+            PendingEntry = makeEntry(start, start + 0.5 + (random() % 30) / 10.0, "Line", "two");
+            EntryList.InsertEntry(PendingEntry);
+        } else if (kind < 8 && EntryList.count() > 0) {
+            EntryList.RemoveEntry(static_cast<int>(random() % EntryList.count()));
+        } else if (kind == 8) {
+            try {
+                ApplyShift(EntryList, "0", "0", "0", "250", random() % 2 == 0);
+            } catch (const std::exception&) {
+                // a shift past either end of the day is refused; the race goes on
+            }
+        } else if (random() % 8 == 0) {
+            EntryList.clear();
+        }
+        w.player->position = start;
+        ++changes;
+        QCoreApplication::processEvents();
+    }
+    QVERIFY(changes > 1000);
+
+    EntryList.clear();
+    EntryList.append(makeEntry(50, 60, "Settled"));
+    w.player->position = 55;
+    QTRY_COMPARE(w.form->Panel2->text(), QString("Settled"));
+    QTRY_VERIFY(!w.form->Panel1->isVisible());
+    QVERIFY(w.form->Panel2->isVisible());
+    Watching = false;
+}
+
+// The window goes while passes run: the last pass must finish before the strips and the player
+// are freed (AddressSanitizer builds show a pass that touches them after).
+void WatcherTest::closingTheWindowDuringPasses() {
+    for (int round = 0; round < 20; ++round) {
+        auto w = std::make_unique<TestWindow>();
+        w->form->show();
+        EntryList.append(makeEntry(0, 100, "Closing"));
+        w->player->position = 1;
+        w->dialogs.openAnswers.push_back("video.mkv");
+        w->form->Openvidoe1->trigger();
+        waitMs(round % 5 * 4);
+        w->form->close();
+        w.reset();
+        QVERIFY(!Watching);
+    }
+}
+
+QTEST_MAIN(WatcherTest)
+#include "WatcherTest.moc"
