@@ -22,6 +22,9 @@ test: deps
 	cmake --preset asan
 	$(CMAKE_BUILD) asan
 	ctest --preset asan
+	cmake --preset tsan
+	$(CMAKE_BUILD) tsan
+	ctest --preset tsan
 	cmake --preset fuzz
 	$(CMAKE_BUILD) fuzz
 	scripts/fuzz $(FUZZ_SECONDS)

@@ -50,13 +50,15 @@ public:
     InsertResult InsertEntry(const Ttablazatelem& entry);
 
     // Changes entries in place, all under one lock. `change` must not add or remove entries.
-    template <class Change> void update(Change&& change) {
+    template <class Change>
+    void update(Change&& change) {
         std::lock_guard lock(m_mutex);
         change(m_entries);
     }
 
     // For threads other than the owner.
-    template <class Reader> decltype(auto) read(Reader&& reader) const {
+    template <class Reader>
+    decltype(auto) read(Reader&& reader) const {
         std::lock_guard lock(m_mutex);
         return reader(static_cast<const Entries&>(m_entries));
     }

@@ -7,7 +7,8 @@
 
 // A text of at most N bytes kept inline, so a time record never touches the heap. Storing a
 // longer text keeps its first N bytes.
-template <std::size_t N> class DigitField {
+template <std::size_t N>
+class DigitField {
     static_assert(N < 256);
 
 public:

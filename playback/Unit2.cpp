@@ -54,21 +54,24 @@ void Mediafigyel::setTexts(std::string text, std::string text2, bool found) {
 }
 
 void Mediafigyel::showOnGuiThread() {
-    // The thread object lives on the GUI thread, so the call runs there. It is never freed while
-    // its thread runs (the window waits for the thread, serving this call meanwhile), so the
-    // promise is always kept.
-    std::promise<void> shown;
-    QMetaObject::invokeMethod(
-        this,
-        [this, &shown] {
-            {
-                std::lock_guard lock(m_texts);
-                ShowTexts();
-            }
-            shown.set_value();
-        },
-        Qt::QueuedConnection);
-    shown.get_future().wait();
+    std::future<void> shown;
+    {
+        std::lock_guard lock(m_texts);
+        m_shown = std::promise<void>();
+        shown = m_shown.get_future();
+    }
+    // The thread object lives on the GUI thread, so the call runs there. It carries nothing of
+    // ours: the texts and the promise cross under m_texts. The object is never freed while its
+    // thread runs (the window waits for the thread, serving this call meanwhile), so the promise
+    // is always kept.
+    QMetaObject::invokeMethod(this, "showPending", Qt::QueuedConnection);
+    shown.wait();
+}
+
+void Mediafigyel::showPending() {
+    std::lock_guard lock(m_texts);
+    ShowTexts();
+    m_shown.set_value();
 }
 
 void Mediafigyel::ShowTexts() {

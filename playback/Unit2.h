@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <mutex>
 #include <string>
 
@@ -27,6 +28,10 @@ public:
     Mediafigyel(bool CreateSuspended, const MediaPlayer& player, const TEntryList& entries,
                 QLabel* upperStrip, QLabel* lowerStrip, Clock::time_point notBefore = {});
 
+    // Whether the pass is over; the thread then only winds down. Everything the pass did
+    // happens before a true answer.
+    bool passDone() const { return m_passDone.load(std::memory_order_acquire); }
+
     // When this pass read the position; valid once the thread has finished.
     Clock::time_point passStarted() const {
         return Clock::time_point(Clock::duration(m_passStarted.load()));
@@ -38,7 +43,20 @@ public:
     bool FFound = false;
 
 protected:
-    void run() override { Execute(); }
+    void run() override {
+        Execute();
+        emit passEnded();
+        m_passDone.store(true, std::memory_order_release);
+    }
+
+signals:
+    // From the worker thread as its pass ends, before passDone() turns true. Unlike
+    // QThread::finished, nothing of this object is touched after it.
+    void passEnded();
+
+private slots:
+    // On the GUI thread, for showOnGuiThread().
+    void showPending();
 
 private:
     void Execute();
@@ -54,5 +72,7 @@ private:
     QLabel* m_lower;
     Clock::time_point m_notBefore;
     std::atomic<Clock::rep> m_passStarted{0};
+    std::atomic<bool> m_passDone{false};
     std::mutex m_texts;
+    std::promise<void> m_shown;
 };

@@ -98,9 +98,13 @@ TForm1::~TForm1() {
 void TForm1::releaseWatcher() {
     if (!Watcher)
         return;
-    // A pass may be blocked in a call onto this thread: serve it while waiting.
-    while (!Watcher->wait(5))
+    // A pass may be blocked in a call onto this thread: serve it while waiting for the pass.
+    // After the pass, its thread only winds down and makes no more calls.
+    while (!Watcher->passDone()) {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        Watcher->wait(1);
+    }
+    Watcher->wait();
     delete Watcher;
     Watcher = nullptr;
 }
@@ -115,7 +119,7 @@ void TForm1::CreateThread() {
     Watcher = new Mediafigyel(true, *WindowsMediaPlayer1, EntryList, Panel1, Panel2, notBefore);
     m_watcherEnded = false;
     Mediafigyel* const worker = Watcher;
-    connect(worker, &QThread::finished, this,
+    connect(worker, &Mediafigyel::passEnded, this,
             [this, worker] { guard([&] { ThreadTerminate(worker); }); });
     Watcher->start(QThread::NormalPriority);
 }

@@ -87,7 +87,8 @@ public:
 
     // Runs a handler; an error it raises ends it and shows in the error box, and the program
     // goes on. Nothing a handler throws ever reaches Qt's event loop.
-    template <class Handler> void guard(Handler&& handler) noexcept {
+    template <class Handler>
+    void guard(Handler&& handler) noexcept {
         try {
             handler();
         } catch (const std::exception& error) {

@@ -55,7 +55,8 @@ private:
     // Plays the clip until it has visibly advanced.
     void openClip();
     // Runs a seek (or stop) and waits until the frame for the new position is shown.
-    template <typename Seek> void settle(Seek seek);
+    template <typename Seek>
+    void settle(Seek seek);
 
     QTemporaryDir m_dir;
     QString m_clip;
@@ -85,7 +86,8 @@ void MpvPlayerTest::openClip() {
     QTRY_VERIFY_WITH_TIMEOUT(m_player->currentPosition() > 0.2, waitMs);
 }
 
-template <typename Seek> void MpvPlayerTest::settle(Seek seek) {
+template <typename Seek>
+void MpvPlayerTest::settle(Seek seek) {
     QSignalSpy restarted(m_player.get(), &MpvPlayer::playbackRestarted);
     seek();
     QTRY_VERIFY_WITH_TIMEOUT(restarted.size() >= 1, waitMs);

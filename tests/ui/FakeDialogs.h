@@ -43,7 +43,8 @@ public:
     std::function<void()> whileAsking;
 
 private:
-    template <class T> static T next(std::deque<T>& answers, T otherwise) {
+    template <class T>
+    static T next(std::deque<T>& answers, T otherwise) {
         if (!answers.empty()) {
             otherwise = std::move(answers.front());
             answers.pop_front();

@@ -36,9 +36,9 @@ private:
 // Runs one pass to its end, serving its calls onto this thread.
 void runPass(Mediafigyel& pass) {
     pass.start();
-    while (!pass.wait(1))
-        QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
+    while (!pass.passDone())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    pass.wait();
 }
 
 void waitMs(int ms) {
@@ -78,7 +78,8 @@ void WatcherTest::display_data() {
     QTest::addColumn<Strip>("upper");
     QTest::addColumn<Strip>("lower");
 
-    // The strips start shown with old captions, so "caption unchanged" is visible.
+    // The strips start with old captions, so "caption unchanged" shows. Nothing is painted: the
+    // watcher's part ends at showing and hiding.
     using E = std::vector<Ttablazatelem>;
     QTest::newRow("one line") << E{makeEntry(1, 2, "Hello")} << 1.5 << Strip{false, "old upper"}
                               << Strip{true, "Hello"};
@@ -115,16 +116,14 @@ void WatcherTest::display() {
     TEntryList list;
     for (const Ttablazatelem& e : entries)
         list.append(e);
-    QWidget parent;
-    QLabel panel1("old upper", &parent);
-    QLabel panel2("old lower", &parent);
-    parent.show();
+    QLabel panel1("old upper");
+    QLabel panel2("old lower");
 
     Mediafigyel pass(true, player, list, &panel1, &panel2);
     runPass(pass);
-    QCOMPARE(panel1.isVisible(), upper.visible);
+    QCOMPARE(!panel1.isHidden(), upper.visible);
     QCOMPARE(panel1.text(), upper.text);
-    QCOMPARE(panel2.isVisible(), lower.visible);
+    QCOMPARE(!panel2.isHidden(), lower.visible);
     QCOMPARE(panel2.text(), lower.text);
 }
 
@@ -142,7 +141,6 @@ void WatcherTest::failedPassEndsQuietly() {
 
 void WatcherTest::pausedPositionKeepsItsEntry() {
     TestWindow w;
-    w.form->show();
     EntryList.append(makeEntry(10, 12, "Paused", "here"));
     w.player->position = 11;
     w.dialogs.openAnswers.push_back("video.mkv");
@@ -152,14 +150,14 @@ void WatcherTest::pausedPositionKeepsItsEntry() {
 
     for (int i = 0; i < 5; ++i) {
         waitMs(30);
-        QVERIFY(w.form->Panel1->isVisible());
+        QVERIFY(w.form->Panel1->isHidden() == false);
         QCOMPARE(w.form->Panel1->text(), QString("Paused"));
         QCOMPARE(w.form->Panel2->text(), QString("here"));
     }
     // The next passes follow the position.
     w.player->position = 20;
-    QTRY_VERIFY(!w.form->Panel2->isVisible());
-    QVERIFY(!w.form->Panel1->isVisible());
+    QTRY_VERIFY(!w.form->Panel2->isHidden() == false);
+    QVERIFY(!w.form->Panel1->isHidden() == false);
     QCOMPARE(w.dialogs.log, QStringList({"open"}));
 }
 
@@ -200,17 +198,16 @@ void WatcherTest::openVideoWhileWatchingKeepsOneChain() {
 
 void WatcherTest::exitDuringPassStopsTheChain() {
     TestWindow w;
-    w.form->show();
     EntryList.append(makeEntry(0, 100, "Showing"));
     w.player->position = 5;
     w.dialogs.openAnswers.push_back("video.mkv");
     w.form->Openvidoe1->trigger();
-    QTRY_VERIFY(w.form->Panel2->isVisible());
+    QTRY_VERIFY(w.form->Panel2->isHidden() == false);
 
     w.form->Exit1->trigger();
     QVERIFY(!Watching);
     QCOMPARE(w.player->stops, 1);
-    QVERIFY(!w.form->isVisible());
+    QVERIFY(w.form->isHidden());
     // The pass under way finishes; no other starts after it.
     QTRY_VERIFY(w.form->Watcher->isFinished());
     Mediafigyel* const last = w.form->Watcher;
@@ -224,7 +221,6 @@ void WatcherTest::exitDuringPassStopsTheChain() {
 // must settle on the truth once the changes stop.
 void WatcherTest::passesRaceAgainstChanges() {
     TestWindow w;
-    w.form->show();
     w.dialogs.openAnswers.push_back("video.mkv");
     w.form->Openvidoe1->trigger();
 
@@ -259,8 +255,8 @@ void WatcherTest::passesRaceAgainstChanges() {
     EntryList.append(makeEntry(50, 60, "Settled"));
     w.player->position = 55;
     QTRY_COMPARE(w.form->Panel2->text(), QString("Settled"));
-    QTRY_VERIFY(!w.form->Panel1->isVisible());
-    QVERIFY(w.form->Panel2->isVisible());
+    QTRY_VERIFY(!w.form->Panel1->isHidden() == false);
+    QVERIFY(w.form->Panel2->isHidden() == false);
     Watching = false;
 }
 
@@ -269,7 +265,6 @@ void WatcherTest::passesRaceAgainstChanges() {
 void WatcherTest::closingTheWindowDuringPasses() {
     for (int round = 0; round < 20; ++round) {
         auto w = std::make_unique<TestWindow>();
-        w->form->show();
         EntryList.append(makeEntry(0, 100, "Closing"));
         w->player->position = 1;
         w->dialogs.openAnswers.push_back("video.mkv");
