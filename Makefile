@@ -33,6 +33,7 @@ bench: deps build/release/build.ninja
 	$(CMAKE_BUILD) release
 	build/release/bench/core_bench
 	build/release/bench/ui_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+	build/release/bench/watcher_bench 20
 	scripts/startup-time
 
 # Our round trip against an I/O floor, a minimal parser, ffmpeg and a Python library.

@@ -19,35 +19,35 @@ const Ttablazatelem& TEntryList::last() const {
 }
 
 void TEntryList::append(Ttablazatelem entry) {
-    std::lock_guard lock(m_mutex);
+    const Change change(*this);
     m_entries.push_back(std::move(entry));
 }
 
 void TEntryList::insert(int index, Ttablazatelem entry) {
     if (index < 0 || index > count())
         throw ListIndexError(index);
-    std::lock_guard lock(m_mutex);
+    const Change change(*this);
     m_entries.insert(m_entries.begin() + index, std::move(entry));
 }
 
 void TEntryList::RemoveEntry(int index) {
     if (index < 0 || index >= count())
         throw ListIndexError(index);
-    std::lock_guard lock(m_mutex);
+    const Change change(*this);
     m_entries.erase(m_entries.begin() + index);
 }
 
 void TEntryList::clear() {
     Entries old;
     {
-        std::lock_guard lock(m_mutex);
+        const Change change(*this);
         old.swap(m_entries);
     }
     // The entries are freed outside the lock, so a reader never waits for that.
 }
 
 void TEntryList::appendAll(std::vector<Ttablazatelem>& entries) {
-    std::lock_guard lock(m_mutex);
+    const Change change(*this);
     m_entries.insert(m_entries.end(), std::make_move_iterator(entries.begin()),
                      std::make_move_iterator(entries.end()));
     entries.clear();

@@ -3,6 +3,7 @@
 #include "ByteString.h"
 #include "TimeDigits.h"
 
+#include <cstdint>
 #include <deque>
 #include <mutex>
 #include <vector>
@@ -23,10 +24,10 @@ enum class InsertResult { Accepted, Overlap };
 // The ordered entries of the subtitle being edited.
 //
 // One thread owns the list (the GUI thread): it alone changes it, and it reads it without any
-// lock. Every change takes the lock. Any other thread reads only inside read(), under the same
-// lock, so it sees the list either before or after a change, never half way through one. Keep
-// what runs under read() short and free of waiting on the owner, which may be blocked on the
-// lock meanwhile.
+// lock. Every change takes the lock and counts itself in a version number. Any other thread
+// reads only inside read(), under the same lock, so it sees the list either before or after a
+// change, never half way through one. Keep what runs under read() short and free of waiting on
+// the owner, which may be blocked on the lock meanwhile.
 class TEntryList {
 public:
     // A deque never moves its entries as it grows: reading a long file neither copies the list
@@ -50,23 +51,34 @@ public:
     InsertResult InsertEntry(const Ttablazatelem& entry);
 
     // Changes entries in place, all under one lock. `change` must not add or remove entries.
-    template <class Change>
-    void update(Change&& change) {
-        std::lock_guard lock(m_mutex);
-        change(m_entries);
+    template <class Changer>
+    void update(Changer&& changer) {
+        const Change change(*this);
+        changer(m_entries);
     }
 
-    // For threads other than the owner.
+    // For threads other than the owner: calls reader(entries, version), where the version
+    // differs from any earlier one whenever the list has changed in between.
     template <class Reader>
     decltype(auto) read(Reader&& reader) const {
         std::lock_guard lock(m_mutex);
-        return reader(static_cast<const Entries&>(m_entries));
+        return reader(static_cast<const Entries&>(m_entries), m_version);
     }
 
     auto begin() const { return m_entries.cbegin(); }
     auto end() const { return m_entries.cend(); }
 
 private:
+    // Held for the whole of one change, which it counts.
+    class Change {
+    public:
+        explicit Change(TEntryList& list) : m_lock(list.m_mutex) { ++list.m_version; }
+
+    private:
+        std::lock_guard<std::mutex> m_lock;
+    };
+
     mutable std::mutex m_mutex;
     Entries m_entries;
+    std::uint64_t m_version = 0;
 };

@@ -210,17 +210,19 @@ void MpvPlayer::setURL(const QString& url) {
 }
 
 double MpvPlayer::currentPosition() const {
+    // Another thread (the caption watcher, a hundred times a second) gets the position mpv last
+    // reported: asking mpv would take its core's lock and wake its playback thread every time.
+    if (QThread::currentThread() != thread())
+        return m_reportedPosition.load(std::memory_order_relaxed);
     mpv_handle* const mpv = handle();
     if (!mpv)
         return 0;
-    // Read from any thread: the library was loaded before the handle was made.
-    const MpvLibrary& lib = MpvLibrary::get();
     double seconds = 0;
-    const int rc = lib.mpv_get_property(mpv, "time-pos", MPV_FORMAT_DOUBLE, &seconds);
+    const int rc = m_lib->mpv_get_property(mpv, "time-pos", MPV_FORMAT_DOUBLE, &seconds);
     if (rc == MPV_ERROR_PROPERTY_UNAVAILABLE)
         return 0;
     if (rc < 0)
-        throw PlayerError(lib.mpv_error_string(rc));
+        throw PlayerError(m_lib->mpv_error_string(rc));
     return seconds;
 }
 
@@ -313,6 +315,7 @@ void MpvPlayer::seekFromSlider(int action) {
 }
 
 void MpvPlayer::showPosition(double seconds) {
+    m_reportedPosition.store(seconds, std::memory_order_relaxed);
     m_time->setText(timeText(seconds));
     if (!m_slider->isSliderDown())
         m_slider->setValue(qRound(seconds * 1000));

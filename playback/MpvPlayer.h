@@ -30,6 +30,8 @@ struct MpvLibrary;
 // - Nothing is drawn in a native window, so sibling widgets created after the player (the
 //   caption strips) stay on top of the picture.
 // - currentPosition() may be called from any thread; every other call belongs to the GUI thread.
+//   On the GUI thread it asks mpv; on any other it gives the position mpv last reported, which
+//   follows every frame shown and every seek, a few milliseconds later.
 //   Every other thread that reads the position must have finished before the player is
 //   destroyed.
 // - Writing a position shows the first frame that starts at or after it (half a millisecond of
@@ -108,6 +110,7 @@ private:
     int m_volume = 100;
     std::future<void> m_loading;
     const MpvLibrary* m_lib = nullptr;
+    std::atomic<double> m_reportedPosition{0};
     // Set once mpv has started; read by currentPosition() on any thread.
     std::atomic<mpv_handle*> m_mpv{nullptr};
     mpv_render_context* m_render = nullptr;

@@ -1,5 +1,6 @@
 #include "Unit2.h"
 
+#include <QAbstractEventDispatcher>
 #include <QLabel>
 
 #include <exception>
@@ -8,49 +9,82 @@
 #include <utility>
 #include <vector>
 
+namespace {
+
+// A pass runs no event loop, yet Qt would build a full event dispatcher for every new thread,
+// a hundred times a second; this one costs nothing.
+class NoEventLoop : public QAbstractEventDispatcher {
+public:
+    bool processEvents(QEventLoop::ProcessEventsFlags) override { return false; }
+    void registerSocketNotifier(QSocketNotifier*) override {}
+    void unregisterSocketNotifier(QSocketNotifier*) override {}
+    void registerTimer(int, qint64, Qt::TimerType, QObject*) override {}
+    bool unregisterTimer(int) override { return false; }
+    bool unregisterTimers(QObject*) override { return false; }
+    QList<TimerInfo> registeredTimers(QObject*) const override { return {}; }
+    int remainingTime(int) override { return -1; }
+    void wakeUp() override {}
+    void interrupt() override {}
+};
+
+} // namespace
+
 Mediafigyel::Mediafigyel(bool, const MediaPlayer& player, const TEntryList& entries,
-                         QLabel* upperStrip, QLabel* lowerStrip, Clock::time_point notBefore)
+                         QLabel* upperStrip, QLabel* lowerStrip, Clock::time_point notBefore,
+                         PassFindings previous)
     : m_player(player), m_entries(entries), m_upper(upperStrip), m_lower(lowerStrip),
-      m_notBefore(notBefore) {
+      m_notBefore(notBefore), m_findings(std::move(previous)) {
     // Qt threads are created suspended; start() runs them.
+    setEventDispatcher(new NoEventLoop);
 }
 
 void Mediafigyel::Execute() {
     std::this_thread::sleep_until(m_notBefore);
-    m_passStarted = Clock::now().time_since_epoch().count();
+    m_passStarted = Clock::now();
     try {
         const double position = m_player.currentPosition();
-        bool found = false;
 
         // Copied under the list's lock, shown after it is released: the GUI thread may be
         // waiting for that lock to change the list while it runs the display.
-        std::vector<std::pair<std::string, std::string>> covering;
-        m_entries.read([&](const TEntryList::Entries& entries) {
+        m_entries.read([&](const TEntryList::Entries& entries, std::uint64_t version) {
+            m_unchanged = version == m_findings.listVersion && position == m_findings.position;
+            if (m_unchanged)
+                return;
+            m_findings.listVersion = version;
+            m_findings.position = position;
+            m_findings.covering.clear();
             for (const Ttablazatelem& entry : entries) {
                 if (entry.StartSec <= position && position <= entry.FinishSec)
-                    covering.emplace_back(entry.Text.view(), entry.Text2.view());
+                    m_findings.covering.emplace_back(entry.Text.view(), entry.Text2.view());
             }
         });
 
-        for (auto& [text, text2] : covering) {
-            setTexts(std::move(text), std::move(text2), true);
-            found = true;
+        const auto& covering = m_findings.covering;
+        for (std::size_t i = 0; i < covering.size(); ++i) {
+            setTexts(covering[i].first, covering[i].second, true, i + 1 == covering.size());
             showOnGuiThread();
         }
-        if (!found) {
-            setTexts({}, {}, false);
+        if (covering.empty()) {
+            setTexts({}, {}, false, true);
             showOnGuiThread();
         }
+        m_endAnnounced = true;
     } catch (const std::exception&) {
         // A pass that fails ends quietly; the next one follows as usual.
     }
 }
 
-void Mediafigyel::setTexts(std::string text, std::string text2, bool found) {
+Mediafigyel::Clock::time_point Mediafigyel::nextPassDue() const {
+    using std::chrono::milliseconds;
+    return m_passStarted + (m_unchanged ? milliseconds(15) : milliseconds(10));
+}
+
+void Mediafigyel::setTexts(std::string text, std::string text2, bool found, bool last) {
     std::lock_guard lock(m_texts);
     FText = std::move(text);
     FText2 = std::move(text2);
     FFound = found;
+    m_lastShow = last;
 }
 
 void Mediafigyel::showOnGuiThread() {
@@ -69,9 +103,17 @@ void Mediafigyel::showOnGuiThread() {
 }
 
 void Mediafigyel::showPending() {
-    std::lock_guard lock(m_texts);
-    ShowTexts();
-    m_shown.set_value();
+    bool last = false;
+    {
+        std::lock_guard lock(m_texts);
+        ShowTexts();
+        last = m_lastShow;
+        m_shown.set_value();
+    }
+    // The pass's last display also tells of its end, saving the GUI thread a second wake-up;
+    // queued, so that whoever frees this object does so after this call has returned.
+    if (last)
+        QMetaObject::invokeMethod(this, &Mediafigyel::passEnded, Qt::QueuedConnection);
 }
 
 void Mediafigyel::ShowTexts() {

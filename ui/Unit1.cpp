@@ -105,6 +105,7 @@ void TForm1::releaseWatcher() {
         Watcher->wait(1);
     }
     Watcher->wait();
+    m_lastFindings = Watcher->takeFindings();
     delete Watcher;
     Watcher = nullptr;
 }
@@ -113,15 +114,16 @@ void TForm1::CreateThread() {
     // "Open video" while a chain runs: that chain goes on, and stays the only one.
     if (Watcher && !m_watcherEnded)
         return;
-    const auto notBefore = Watcher ? Watcher->passStarted() + std::chrono::milliseconds(10)
-                                   : Mediafigyel::Clock::now();
+    const auto notBefore = Watcher ? Watcher->nextPassDue() : Mediafigyel::Clock::now();
     releaseWatcher();
-    Watcher = new Mediafigyel(true, *WindowsMediaPlayer1, EntryList, Panel1, Panel2, notBefore);
+    Watcher = new Mediafigyel(true, *WindowsMediaPlayer1, EntryList, Panel1, Panel2, notBefore,
+                              std::move(m_lastFindings));
     m_watcherEnded = false;
     Mediafigyel* const worker = Watcher;
     connect(worker, &Mediafigyel::passEnded, this,
             [this, worker] { guard([&] { ThreadTerminate(worker); }); });
-    Watcher->start(QThread::NormalPriority);
+    // Normal priority, as the GUI thread has: setting it outright would cost system calls per pass.
+    Watcher->start(QThread::InheritPriority);
 }
 
 void TForm1::ThreadTerminate(QObject* Sender) {

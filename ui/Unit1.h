@@ -4,12 +4,12 @@
 #include "EntryList.h"
 #include "MediaPlayer.h"
 #include "StringGrid.h"
+#include "Unit2.h"
 
 #include <QMainWindow>
 
 #include <memory>
 
-class Mediafigyel;
 class QAction;
 class QLabel;
 class QLineEdit;
@@ -117,6 +117,8 @@ private:
     QWidget* m_client;
     // Whether Watcher's end has been handled; until then its chain goes on by itself.
     bool m_watcherEnded = true;
+    // What the last finished pass found, for the next one.
+    PassFindings m_lastFindings;
 };
 
 // Program-wide state shared by the handlers; it lives for the whole run.

@@ -2,6 +2,7 @@
 #include "FakeDialogs.h"
 #include "MpvPlayer.h"
 #include "TestClip.h"
+#include "TestWindow.h"
 #include "Unit1.h"
 
 #include <QApplication>
@@ -26,6 +27,7 @@ class WindowPlayerTest : public QObject {
 private slots:
     void initTestCase();
     void captionStripLiesOverThePicture();
+    void captionFollowsPlayback();
 
 private:
     QTemporaryDir m_dir;
@@ -77,6 +79,31 @@ void WindowPlayerTest::captionStripLiesOverThePicture() {
     }
     QVERIFY(white);
     QCOMPARE(dialogs.log, QStringList());
+}
+
+// An entry over the third second of the clip shows on the lower strip while playback is in it,
+// and goes after.
+void WindowPlayerTest::captionFollowsPlayback() {
+    FakeDialogs dialogs;
+    auto owned = std::make_unique<MpvPlayer>(nullptr, MpvPlayer::Options{{"ao", "null"}});
+    MpvPlayer* player = owned.get();
+    TForm1 form(std::move(owned), dialogs);
+    form.show();
+    EntryList.append(makeEntry(2.0, 3.0, "The third second"));
+
+    dialogs.openAnswers.push_back(m_clip);
+    form.Openvidoe1->trigger();
+    QVERIFY(Watching);
+    QTRY_VERIFY_WITH_TIMEOUT(!form.Panel2->isHidden(), waitMs);
+    QCOMPARE(form.Panel2->text(), QString("The third second"));
+    QVERIFY(form.Panel1->isHidden());
+    const double shownAt = player->currentPosition();
+    QVERIFY2(shownAt >= 2.0 && shownAt <= 3.1, qPrintable(QString::number(shownAt)));
+
+    QTRY_VERIFY_WITH_TIMEOUT(form.Panel2->isHidden(), waitMs);
+    QVERIFY(player->currentPosition() > 3.0);
+    QCOMPARE(form.Panel2->text(), QString());
+    QCOMPARE(dialogs.log, QStringList({"open"}));
 }
 
 int main(int argc, char** argv) {

@@ -171,10 +171,11 @@ void WatcherTest::passesKeepTheirPace() {
     waitMs(300);
     Watching = false;
     const auto reads = player->readTimes();
-    // One chain, one pass at a time, at most one every 10 ms: not back to back.
+    // One chain, one pass at a time, not back to back: at most one every 10 ms, and while
+    // nothing changes (the same list, a position that stays) one every 15 ms.
     QVERIFY2(reads.size() > 5 && reads.size() <= 31, qPrintable(QString::number(reads.size())));
     for (std::size_t i = 1; i < reads.size(); ++i)
-        QVERIFY(reads[i] - reads[i - 1] >= std::chrono::milliseconds(10));
+        QVERIFY(reads[i] - reads[i - 1] >= std::chrono::milliseconds(i < 2 ? 10 : 15));
 }
 
 void WatcherTest::openVideoWhileWatchingKeepsOneChain() {
