@@ -1,10 +1,15 @@
 #include "Unit1.h"
 
 #include "Fonts.h"
+#include "SubtitleReader.h"
+#include "SubtitleWriter.h"
+#include "TimeShift.h"
 #include "Unit2.h"
+#include "Unit3.h"
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -13,6 +18,7 @@
 
 #include <cmath>
 #include <optional>
+#include <sys/stat.h>
 
 TForm1* Form1 = nullptr;
 Ttablazatelem PendingEntry;
@@ -393,12 +399,63 @@ void TForm1::Openvidoe1Click(QObject*) {
     if (Watching)
         CreateThread();
 }
-void TForm1::SaveSubfile1Click(QObject*) {}
-void TForm1::Opensubfile1Click(QObject*) {}
+void TForm1::SaveSubfile1Click(QObject*) {
+    const QString name = m_dialogs.saveFileName();
+    if (name.isEmpty())
+        return;
+    // Anything under the name counts, also a file that cannot be read or a dangling link.
+    struct stat existing {};
+    if (::lstat(QFile::encodeName(name).constData(), &existing) == 0 &&
+        !m_dialogs.confirm(QStringLiteral("Would you like to overwrite it?")))
+        return;
+    kiir(name);
+}
+
+void TForm1::kiir(const QString& fileName) {
+    ::kiir(EntryList, QFile::encodeName(fileName).toStdString());
+}
+void TForm1::Opensubfile1Click(QObject*) {
+    for (QLineEdit* edit : {Edit1, Edit2, Edit3, Edit4})
+        edit->clear();
+    EntryList.clear();
+    SubtitleOpened = true;
+    StringGrid1->setRowCount(5);
+    for (int row = 1; row <= 4; ++row)
+        for (int column = 0; column < GridModel::kColumns; ++column)
+            StringGrid1->setCell(column, row, {});
+    const QString name = m_dialogs.openFileName();
+    if (!name.isEmpty())
+        ReadSubtitleFile(QFile::encodeName(name).toStdString(), EntryList, ReadMode::Fresh);
+    FillGridGrowing();
+}
 void TForm1::Exit1Click(QObject*) {
     Watching = false;
     WindowsMediaPlayer1->stop();
     close();
 }
-void TForm1::Hozzfz1Click(QObject*) {}
-void TForm1::Eltol1Click(QObject*) {}
+void TForm1::Hozzfz1Click(QObject*) {
+    if (!SubtitleOpened) {
+        m_dialogs.showMessage(QStringLiteral("Please open a subtitle"));
+        return;
+    }
+    const QString name = m_dialogs.openFileName();
+    if (name.isEmpty())
+        return;
+    if (!ReadSubtitleFile(QFile::encodeName(name).toStdString(), EntryList, ReadMode::Append))
+        m_dialogs.showMessage(QStringLiteral("Error: The new time smaller than the old time!"));
+    StringGrid1->setRowCount(5);
+    FillGridGrowing();
+}
+void TForm1::Eltol1Click(QObject*) {
+    if (!SubtitleOpened) {
+        m_dialogs.showMessage(QStringLiteral("Please open a subtitle before!"));
+        return;
+    }
+    // Only Ok shifts: Cancel and the close box leave every entry where it was.
+    if (Form3->exec() != QDialog::Accepted)
+        return;
+    ApplyShift(EntryList, bytes(ShiftHour), bytes(ShiftMin), bytes(ShiftSec), bytes(ShiftMSec),
+               ShiftAdd);
+    StringGrid1->setRowCount(5);
+    FillGridGrowing();
+}

@@ -63,6 +63,8 @@ public:
     void ThreadTerminate(QObject* Sender);
 
     void FormCreate(QObject* Sender);
+    // Saves the list under the name; raises IoError.
+    void kiir(const QString& fileName);
     void FillGrid();
     void FillGridGrowing();
 
