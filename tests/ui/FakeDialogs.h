@@ -26,10 +26,14 @@ public:
     }
     QString openFileName() override {
         log << "open";
+        if (whileChoosing)
+            whileChoosing();
         return next(openAnswers, QString());
     }
     QString saveFileName() override {
         log << "save";
+        if (whileChoosing)
+            whileChoosing();
         return next(saveAnswers, QString());
     }
     void showError(const QString& text) override { log << "error: " + text; }
@@ -41,6 +45,8 @@ public:
     std::deque<QString> saveAnswers;
     // Runs while the input box is open, e.g. to let the video play on meanwhile.
     std::function<void()> whileAsking;
+    // Runs while a file dialog is open, e.g. to look at what a command did before asking.
+    std::function<void()> whileChoosing;
 
 private:
     template <class T>
