@@ -322,11 +322,12 @@ void FileCommandsTest::saveOverSomething_data() {
     QTest::newRow("file, No") << "file" << false << ""
                               << "";
     QTest::newRow("file, Yes") << "file" << true << "" << written;
-    // Such a file can still be replaced; what is there was not asked about before.
+    // Asked about although it cannot be read: Yes could still replace it.
     QTest::newRow("unreadable file, No") << "unreadable file" << false << ""
                                          << "";
     QTest::newRow("dangling link, No") << "dangling link" << false << ""
                                        << "";
+    // The link stays and the file it names is made.
     QTest::newRow("dangling link, Yes") << "dangling link" << true << ""
                                         << "link to target.srt, which holds " + written;
     QTest::newRow("folder, No") << "folder" << false << ""
