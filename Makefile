@@ -1,6 +1,6 @@
 # The two commands of the README, and the rest of the workflow. Every target installs what it
 # needs first, so each works on a fresh Debian 12 machine.
-.PHONY: run test bench compare fuzz install format deps clean
+.PHONY: run test bench compare fuzz install uninstall format deps clean
 
 CMAKE_BUILD = cmake --build --preset
 FUZZ_SECONDS ?= 30
@@ -39,6 +39,20 @@ bench: deps build/release/build.ninja
 # Our round trip against an I/O floor, a minimal parser, ffmpeg and a Python library.
 compare: bench
 	../shared/bench/compare build/release/bench/vantrel-roundtrip --cues 100000 1000000
+
+# The program, its menu entry and its icon under PREFIX (/usr/local unless given).
+PREFIX ?= /usr/local
+SUDO := $(shell [ "$$(id -u)" -eq 0 ] || echo sudo)
+
+install: deps build/release/build.ninja
+	$(CMAKE_BUILD) release --target vantrel
+	$(SUDO) cmake --install build/release --prefix $(PREFIX)
+	-$(SUDO) gtk-update-icon-cache -q -t $(PREFIX)/share/icons/hicolor 2>/dev/null
+	-$(SUDO) update-desktop-database -q $(PREFIX)/share/applications 2>/dev/null
+
+uninstall:
+	$(SUDO) rm -f $(PREFIX)/bin/vantrel $(PREFIX)/share/applications/vantrel.desktop \
+		$(PREFIX)/share/icons/hicolor/scalable/apps/vantrel.svg
 
 fuzz: deps
 	cmake --preset fuzz

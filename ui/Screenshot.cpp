@@ -1,9 +1,11 @@
-// vantrel-screenshot VIDEO OUT.png: the program's window, offscreen, with VIDEO open, a few
-// entries in the table and one on the caption strips; saved as the picture in the README.
+// vantrel-screenshot VIDEO OUT.png: the program's window, offscreen, with VIDEO opened through
+// File > Open video, a few entries in the table and the one under the position on the caption
+// strips; saved as the picture in the README.
 #include "MpvPlayer.h"
 #include "QtDialogs.h"
 #include "Unit1.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QEventLoop>
 #include <QLabel>
@@ -33,6 +35,16 @@ void waitFor(QObject* sender, void (MpvPlayer::*signal)(), int timeoutMs) {
     loop.exec();
 }
 
+// Answers the open dialog with the video.
+class ScriptedDialogs : public QtDialogs {
+public:
+    explicit ScriptedDialogs(QString video) : m_video(std::move(video)) {}
+    QString openFileName() override { return m_video; }
+
+private:
+    QString m_video;
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -44,37 +56,33 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
 
-    QtDialogs dialogs;
+    ScriptedDialogs dialogs(QString::fromLocal8Bit(argv[1]));
     auto player = std::make_unique<MpvPlayer>(nullptr, MpvPlayer::Options{{"ao", "null"}});
     MpvPlayer* mpv = player.get();
     TForm1 form(std::move(player), dialogs);
     form.show();
-
-    mpv->setURL(QString::fromLocal8Bit(argv[1]));
-    waitFor(mpv, &MpvPlayer::fileLoaded, 10000);
-    mpv->setCurrentPosition(4.2);
-    waitFor(mpv, &MpvPlayer::playbackRestarted, 10000);
-    mpv->stop();
-    mpv->setCurrentPosition(4.2);
-    waitFor(mpv, &MpvPlayer::playbackRestarted, 10000);
 
     EntryList.append(entry("00:00:01:000", "00:00:03:250", "Timing subtitles", ""));
     EntryList.append(
         entry("00:00:04:000", "00:00:06:500", "against the picture,", "to the millisecond."));
     EntryList.append(entry("00:00:07:100", "00:00:09:000", "Save, reopen, append, shift.", ""));
     form.FillGridGrowing();
+
+    form.Openvidoe1->trigger();
+    waitFor(mpv, &MpvPlayer::fileLoaded, 10000);
+    mpv->stop();
+    mpv->setCurrentPosition(4.2);
+    waitFor(mpv, &MpvPlayer::playbackRestarted, 10000);
+
     form.StringGrid1->selectRows(2, 2);
     form.Edit2->setText("00:00:04:000");
     form.Edit3->setText("00:00:06:500");
     form.Edit1->setText("against the picture,");
     form.Edit4->setText("to the millisecond.");
-    form.Panel1->setText("against the picture,");
-    form.Panel2->setText("to the millisecond.");
-    form.Panel1->show();
-    form.Panel2->show();
 
     QTimer::singleShot(300, &app, &QApplication::quit);
     QApplication::exec();
+    Watching = false;
     if (!form.grab().save(QString::fromLocal8Bit(argv[2]))) {
         std::fprintf(stderr, "cannot write %s\n", argv[2]);
         return 1;

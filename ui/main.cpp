@@ -5,6 +5,7 @@
 #include "Unit3.h"
 
 #include <QApplication>
+#include <QIcon>
 
 #include <clocale>
 #include <memory>
@@ -16,6 +17,8 @@ int main(int argc, char** argv) {
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName(QStringLiteral("vantrel"));
     QApplication::setApplicationDisplayName(QStringLiteral("Vantrel"));
+    QApplication::setDesktopFileName(QStringLiteral("vantrel"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("vantrel")));
 
     QtDialogs dialogs;
     std::unique_ptr<MediaPlayer> player;
