@@ -2,6 +2,7 @@
 // save, open the file again, append a second one, shift everything by a second, save again.
 #include "FakeDialogs.h"
 #include "MpvPlayer.h"
+#include "RealWindow.h"
 #include "TestClip.h"
 #include "Unit1.h"
 #include "Unit3.h"
@@ -17,7 +18,6 @@
 #include <QTest>
 #include <QTimer>
 
-#include <clocale>
 #include <memory>
 
 namespace {
@@ -87,10 +87,10 @@ void SessionTest::initTestCase() {
 }
 
 void SessionTest::wholeSession() {
-    FakeDialogs dialogs;
-    auto owned = std::make_unique<MpvPlayer>(nullptr, MpvPlayer::Options{{"ao", "null"}});
-    MpvPlayer* player = owned.get();
-    TForm1 form(std::move(owned), dialogs);
+    RealWindow real;
+    FakeDialogs& dialogs = real.dialogs;
+    MpvPlayer* player = real.player;
+    TForm1& form = real.form;
     TForm3 shiftDialog(&form);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -185,12 +185,6 @@ void SessionTest::wholeSession() {
     QCOMPARE(dialogs.log.size(), 6);
 }
 
-int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    // libmpv refuses to start under a locale with another decimal separator.
-    std::setlocale(LC_NUMERIC, "C");
-    SessionTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+VANTREL_PLAYER_TEST_MAIN(SessionTest)
 
 #include "SessionTest.moc"

@@ -1,6 +1,7 @@
 // One entry timed against a playing clip with the window's buttons, then loaded back.
 #include "FakeDialogs.h"
 #include "MpvPlayer.h"
+#include "RealWindow.h"
 #include "TestClip.h"
 #include "Unit1.h"
 
@@ -13,7 +14,6 @@
 #include <QTest>
 #include <QToolButton>
 
-#include <clocale>
 #include <memory>
 
 namespace {
@@ -51,10 +51,10 @@ void TimingSessionTest::initTestCase() {
 }
 
 void TimingSessionTest::timeAnEntryAndLoadItBack() {
-    FakeDialogs dialogs;
-    auto owned = std::make_unique<MpvPlayer>(nullptr, MpvPlayer::Options{{"ao", "null"}});
-    MpvPlayer* player = owned.get();
-    TForm1 form(std::move(owned), dialogs);
+    RealWindow real;
+    FakeDialogs& dialogs = real.dialogs;
+    MpvPlayer* player = real.player;
+    TForm1& form = real.form;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
 
@@ -127,12 +127,6 @@ void TimingSessionTest::timeAnEntryAndLoadItBack() {
     QCOMPARE(dialogs.log, QStringList());
 }
 
-int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    // libmpv refuses to start under a locale with another decimal separator.
-    std::setlocale(LC_NUMERIC, "C");
-    TimingSessionTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+VANTREL_PLAYER_TEST_MAIN(TimingSessionTest)
 
 #include "TimingSessionTest.moc"

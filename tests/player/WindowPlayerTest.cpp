@@ -1,6 +1,7 @@
 // The main window over the real player, offscreen.
 #include "FakeDialogs.h"
 #include "MpvPlayer.h"
+#include "RealWindow.h"
 #include "TestClip.h"
 #include "TestWindow.h"
 #include "Unit1.h"
@@ -12,7 +13,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <clocale>
 #include <memory>
 
 namespace {
@@ -43,10 +43,10 @@ void WindowPlayerTest::initTestCase() {
 }
 
 void WindowPlayerTest::captionStripLiesOverThePicture() {
-    FakeDialogs dialogs;
-    auto owned = std::make_unique<MpvPlayer>(nullptr, MpvPlayer::Options{{"ao", "null"}});
-    MpvPlayer* player = owned.get();
-    TForm1 form(std::move(owned), dialogs);
+    RealWindow real;
+    FakeDialogs& dialogs = real.dialogs;
+    MpvPlayer* player = real.player;
+    TForm1& form = real.form;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
 
@@ -84,10 +84,10 @@ void WindowPlayerTest::captionStripLiesOverThePicture() {
 // An entry over the third second of the clip shows on the lower strip while playback is in it,
 // and goes after.
 void WindowPlayerTest::captionFollowsPlayback() {
-    FakeDialogs dialogs;
-    auto owned = std::make_unique<MpvPlayer>(nullptr, MpvPlayer::Options{{"ao", "null"}});
-    MpvPlayer* player = owned.get();
-    TForm1 form(std::move(owned), dialogs);
+    RealWindow real;
+    FakeDialogs& dialogs = real.dialogs;
+    MpvPlayer* player = real.player;
+    TForm1& form = real.form;
     form.show();
     EntryList.append(makeEntry(2.0, 3.0, "The third second"));
 
@@ -106,12 +106,6 @@ void WindowPlayerTest::captionFollowsPlayback() {
     QCOMPARE(dialogs.log, QStringList({"open"}));
 }
 
-int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    // libmpv refuses to start under a locale with another decimal separator.
-    std::setlocale(LC_NUMERIC, "C");
-    WindowPlayerTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+VANTREL_PLAYER_TEST_MAIN(WindowPlayerTest)
 
 #include "WindowPlayerTest.moc"

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "FakeDialogs.h"
+#include "MpvPlayer.h"
+#include "Unit1.h"
+
+#include <QApplication>
+#include <QTest>
+
+#include <clocale>
+#include <memory>
+
+// The main window over the real player, without sound, and with scripted dialogs.
+struct RealWindow {
+    RealWindow()
+        : form(adopt(std::make_unique<MpvPlayer>(nullptr, MpvPlayer::Options{{"ao", "null"}})),
+               dialogs) {}
+
+    FakeDialogs dialogs;
+    MpvPlayer* player = nullptr;
+    TForm1 form;
+
+private:
+    std::unique_ptr<MediaPlayer> adopt(std::unique_ptr<MpvPlayer> made) {
+        player = made.get();
+        return made;
+    }
+};
+
+// libmpv refuses to start under a locale with another decimal separator, so the tests set the
+// C one right after the application object, as the program does.
+#define VANTREL_PLAYER_TEST_MAIN(TestClass)                                                        \
+    int main(int argc, char** argv) {                                                              \
+        QApplication app(argc, argv);                                                              \
+        std::setlocale(LC_NUMERIC, "C");                                                           \
+        TestClass test;                                                                            \
+        return QTest::qExec(&test, argc, argv);                                                    \
+    }
