@@ -39,8 +39,6 @@ public:
 
     std::string_view view() const { return {m_data, m_size}; }
     operator std::string_view() const { return view(); }
-    std::string str() const { return std::string(view()); }
-    const char* data() const { return m_data; }
     std::size_t size() const { return m_size; }
     bool empty() const { return m_size == 0; }
 

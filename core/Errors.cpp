@@ -25,11 +25,10 @@ bool folderExists(const std::string& path) {
 } // namespace
 
 IntegerConversionError::IntegerConversionError(std::string_view text)
-    : std::runtime_error(quoted(text)), m_text(text) {}
+    : std::runtime_error(quoted(text)) {}
 
 ListIndexError::ListIndexError(long long index)
-    : std::runtime_error("List index out of bounds (" + std::to_string(index) + ")"),
-      m_index(index) {}
+    : std::runtime_error("List index out of bounds (" + std::to_string(index) + ")") {}
 
 TimeEncodeError::TimeEncodeError() : std::runtime_error("Invalid argument to time encode") {}
 

@@ -9,19 +9,11 @@
 class IntegerConversionError : public std::runtime_error {
 public:
     explicit IntegerConversionError(std::string_view text);
-    const std::string& text() const { return m_text; }
-
-private:
-    std::string m_text;
 };
 
 class ListIndexError : public std::runtime_error {
 public:
     explicit ListIndexError(long long index);
-    long long index() const { return m_index; }
-
-private:
-    long long m_index;
 };
 
 class TimeEncodeError : public std::runtime_error {

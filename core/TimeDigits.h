@@ -30,9 +30,7 @@ public:
 
     std::string_view view() const { return {m_chars, m_size}; }
     operator std::string_view() const { return view(); }
-    std::string str() const { return std::string(view()); }
     std::size_t size() const { return m_size; }
-    bool empty() const { return m_size == 0; }
 
     friend bool operator==(const DigitField& a, const DigitField& b) {
         return a.view() == b.view();
