@@ -2,6 +2,7 @@
 //
 // Drives the core from the command line the way the program's file commands do: open IN, append
 // each FILE, shift, save to OUT. Whatever fails, the list as it stands is still saved.
+#include "Errors.h"
 #include "HeapAdvice.h"
 #include "SubtitleReader.h"
 #include "SubtitleWriter.h"
@@ -73,6 +74,13 @@ void run(const Options& options, TEntryList& list) {
     }
 }
 
+// The whole text, also past a NUL quoted from a file.
+void report(const std::exception& error) {
+    const std::string_view text = errorText(error);
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fputc('\n', stderr);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -86,13 +94,13 @@ int main(int argc, char** argv) {
     try {
         run(options, *list);
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "%s\n", error.what());
+        report(error);
         status = 1;
     }
     try {
         kiir(*list, options.out);
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "%s\n", error.what());
+        report(error);
         status = 1;
     }
     return status;

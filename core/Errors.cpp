@@ -2,14 +2,18 @@
 
 #include <cerrno>
 #include <sys/stat.h>
+#include <utility>
 
 namespace {
 
-std::string quoted(std::string_view text) {
+constexpr std::size_t kLongestQuote = 100;
+
+std::string quoted(std::string_view text, std::string_view more = {}) {
     std::string message;
-    message.reserve(text.size() + 32);
+    message.reserve(text.size() + more.size() + 32);
     message += '\'';
     message += text;
+    message += more;
     message += "' is not a valid integer value";
     return message;
 }
@@ -24,20 +28,39 @@ bool folderExists(const std::string& path) {
 
 } // namespace
 
-IntegerConversionError::IntegerConversionError(std::string_view text)
-    : std::runtime_error(quoted(text)) {}
+UserError::UserError(std::string text) : std::runtime_error(text), m_text(std::move(text)) {}
+
+std::string_view errorText(const std::exception& error) {
+    if (const auto* user = dynamic_cast<const UserError*>(&error))
+        return user->text();
+    return error.what();
+}
+
+IntegerConversionError::IntegerConversionError(std::string_view text) : UserError(quoted(text)) {}
+
+IntegerConversionError IntegerConversionError::quotingStart(std::string_view text) {
+    if (text.size() <= kLongestQuote)
+        return IntegerConversionError(text);
+    return IntegerConversionError(Whole{}, quoted(text.substr(0, kLongestQuote), "..."));
+}
+
+IntegerConversionError::IntegerConversionError(Whole, std::string message)
+    : UserError(std::move(message)) {}
 
 ListIndexError::ListIndexError(long long index)
-    : std::runtime_error("List index out of bounds (" + std::to_string(index) + ")") {}
+    : UserError("List index out of bounds (" + std::to_string(index) + ")") {}
 
-TimeEncodeError::TimeEncodeError() : std::runtime_error("Invalid argument to time encode") {}
+TimeEncodeError::TimeEncodeError() : UserError("Invalid argument to time encode") {}
 
-ShiftRangeError::ShiftRangeError()
-    : std::runtime_error("Error: The shifted time is out of range!") {}
+ShiftRangeError::ShiftRangeError() : UserError("Error: The shifted time is out of range!") {}
 
-IoError::IoError(int code) : std::runtime_error(textFor(code)), m_code(code) {}
+IoError::IoError(int code) : UserError(textFor(code)), m_code(code) {}
 
-IoError::IoError(int code, const std::string& text) : std::runtime_error(text), m_code(code) {}
+IoError::IoError(int code, std::string text) : UserError(std::move(text)), m_code(code) {}
+
+IoError IoError::withNote(std::string_view note) const {
+    return IoError(m_code, std::string(text()) + std::string(note));
+}
 
 std::string IoError::textFor(int code) {
     switch (code) {

@@ -1,33 +1,53 @@
 #pragma once
 
+#include <exception>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
-// Every error's what() is exactly the text the user sees in the error box.
-
-class IntegerConversionError : public std::runtime_error {
+// An error whose text is exactly what the user sees in the error box. The text keeps its full
+// length: text quoted from a file may hold a NUL byte, which would end what() early.
+class UserError : public std::runtime_error {
 public:
-    explicit IntegerConversionError(std::string_view text);
+    explicit UserError(std::string text);
+    std::string_view text() const { return m_text; }
+
+private:
+    std::string m_text;
 };
 
-class ListIndexError : public std::runtime_error {
+// The text to show for any error: a UserError's whole text, else what().
+std::string_view errorText(const std::exception& error);
+
+class IntegerConversionError : public UserError {
+public:
+    explicit IntegerConversionError(std::string_view text);
+    // For text taken from a file, which may be of any length: quotes at most its first 100
+    // bytes, followed by "...".
+    static IntegerConversionError quotingStart(std::string_view text);
+
+private:
+    struct Whole {};
+    IntegerConversionError(Whole, std::string message);
+};
+
+class ListIndexError : public UserError {
 public:
     explicit ListIndexError(long long index);
 };
 
-class TimeEncodeError : public std::runtime_error {
+class TimeEncodeError : public UserError {
 public:
     TimeEncodeError();
 };
 
-class ShiftRangeError : public std::runtime_error {
+class ShiftRangeError : public UserError {
 public:
     ShiftRangeError();
 };
 
 // A failed file operation, with the code the user is shown the text of.
-class IoError : public std::runtime_error {
+class IoError : public UserError {
 public:
     explicit IoError(int code);
     int code() const { return m_code; }
@@ -36,9 +56,11 @@ public:
     // Maps errno of a failed operation on `path` to the user's code. ENOENT is told apart by
     // whether the folder that should hold `path` exists.
     static IoError fromErrno(int err, const std::string& path);
+    // The same code with more said after its text.
+    IoError withNote(std::string_view note) const;
 
 private:
-    IoError(int code, const std::string& text);
+    IoError(int code, std::string text);
 
     int m_code;
 };

@@ -56,9 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(expected && *expected == value, "accepted a text the rules refuse");
     } catch (const IntegerConversionError& e) {
         check(!expected, "refused a text the rules accept");
-        // what() is a C string, so a NUL byte in the text ends the message there.
-        const std::string message = "'" + text + "' is not a valid integer value";
-        check(e.what() == message.substr(0, message.find('\0')), "wrong message");
+        check(e.text() == "'" + text + "' is not a valid integer value", "wrong message");
     }
 
     for (std::size_t first = 1; first <= 3 && first <= size + 1; ++first) {

@@ -42,8 +42,8 @@ Outcome readAll(int fd, ReadMode mode, std::size_t chunk, double lastFinish) {
         outcome.result = ReadSubtitleFd(fd, "fuzz", list, mode, chunk) ? "true" : "false";
     } catch (const IoError& e) {
         std::abort(); // a memory file never fails to read
-    } catch (const std::runtime_error& e) {
-        outcome.result = e.what();
+    } catch (const UserError& e) {
+        outcome.result = e.text();
     }
     for (const Ttablazatelem& e : list)
         outcome.entries.push_back(e);

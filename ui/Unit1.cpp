@@ -215,9 +215,12 @@ void TForm1::setTabOrder() {
         QWidget::setTabOrder(order[i - 1], order[i]);
 }
 
-void TForm1::showError(const char* text) noexcept {
+void TForm1::showError(std::string_view text) noexcept {
     try {
-        m_dialogs.showError(QString::fromLocal8Bit(text));
+        // A NUL quoted from a file shows as a mark instead of cutting the message short.
+        QString shown = QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
+        shown.replace(QChar(u'\0'), QChar(0x2400));
+        m_dialogs.showError(shown);
     } catch (...) {
         // Nothing is left to tell the user with.
     }

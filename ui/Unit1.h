@@ -2,6 +2,7 @@
 
 #include "Dialogs.h"
 #include "EntryList.h"
+#include "Errors.h"
 #include "MediaPlayer.h"
 #include "StringGrid.h"
 #include "Unit2.h"
@@ -94,7 +95,7 @@ public:
         try {
             handler();
         } catch (const std::exception& error) {
-            showError(error.what());
+            showError(errorText(error));
         } catch (...) {
             showError("Unknown error");
         }
@@ -110,7 +111,7 @@ private:
     void writeRow(int row, const Ttablazatelem& entry);
     void capturePosition(QLineEdit* field);
     void stepPosition(double seconds);
-    void showError(const char* text) noexcept;
+    void showError(std::string_view text) noexcept;
 
     // Waits for the current pass, serving its calls onto this thread meanwhile, then frees it.
     void releaseWatcher();
