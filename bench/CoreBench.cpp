@@ -1,7 +1,12 @@
 #include "EntryList.h"
+#include "SubtitleReader.h"
 #include "TimeShift.h"
 
 #include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -81,6 +86,30 @@ void BM_ApplyShift(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 2 * state.range(0));
 }
 BENCHMARK(BM_ApplyShift)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// One line of N MiB with no line end, the worst a file can hand the reader: the time per byte
+// stays flat as the line grows.
+void BM_ReadOneLongLine(benchmark::State& state) {
+    const std::size_t size = static_cast<std::size_t>(state.range(0)) << 20;
+    char path[] = "/tmp/vantrel-bench-XXXXXX";
+    const int fd = ::mkstemp(path);
+    if (fd < 0) {
+        state.SkipWithError("no temporary file");
+        return;
+    }
+    const std::string block(1 << 20, '7');
+    for (std::size_t done = 0; done < size; done += block.size())
+        if (::write(fd, block.data(), block.size()) != static_cast<ssize_t>(block.size()))
+            state.SkipWithError("could not write the file");
+    ::close(fd);
+    for (auto _ : state) {
+        TEntryList list;
+        ReadSubtitleFile(path, list, ReadMode::Fresh);
+    }
+    ::unlink(path);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
+}
+BENCHMARK(BM_ReadOneLongLine)->Arg(64)->Arg(128)->Arg(256)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

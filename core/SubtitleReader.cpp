@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <charconv>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -62,6 +63,10 @@ private:
     int m_fd;
 };
 
+// A number line is at most 20 bytes, so the current line keeps no more than this: a longer
+// line can never match, and a line of a gigabyte is not copied.
+constexpr std::size_t kLongestNumberLine = 24;
+
 struct BlockReader {
     LineReader& input;
     std::string current;
@@ -69,11 +74,13 @@ struct BlockReader {
     bool append;
     double lastFinish;
 
+    void setCurrent(std::string_view line) { current.assign(line.substr(0, kLongestNumberLine)); }
+
     // Returns false when append mode meets a block that starts too early.
     bool run(BatchAppender& out) {
         while (input.hasInput()) {
             if (!expected.matches(current)) {
-                current = input.readLine();
+                setCurrent(input.readLine());
                 continue;
             }
             expected.next();
@@ -90,10 +97,10 @@ struct BlockReader {
             // line could stand.
             const std::string_view line = input.readLine();
             if (expected.matches(line)) {
-                current = line;
+                setCurrent(line);
             } else {
                 entry.Text2 = line;
-                current = input.readLine();
+                setCurrent(input.readLine());
             }
 
             if (append && lastFinish >= entry.StartSec)
@@ -109,14 +116,22 @@ struct BlockReader {
 bool ReadSubtitleFd(int fd, const std::string& fileName, TEntryList& list, ReadMode mode,
                     std::size_t chunk) {
     LineReader input(fd, fileName, chunk);
-    std::string first(input.readLine());
+    const std::string_view first = input.readLine();
 
     const bool append = mode == ReadMode::Append;
-    // The first line's number is converted before the list is looked at.
-    const long long firstNumber = append ? TextToInteger(first) : 1;
+    long long firstNumber = 1;
+    if (append) {
+        // The first line's number is converted before the list is looked at.
+        try {
+            firstNumber = TextToInteger(first);
+        } catch (const IntegerConversionError&) {
+            throw IntegerConversionError::quotingStart(first);
+        }
+    }
     const double lastFinish = append ? list.last().FinishSec : 0.0;
 
-    BlockReader reader{input, std::move(first), ExpectedNumber(firstNumber), append, lastFinish};
+    BlockReader reader{input, {}, ExpectedNumber(firstNumber), append, lastFinish};
+    reader.setCurrent(first);
     BatchAppender out(list);
     try {
         const bool complete = reader.run(out);
@@ -129,10 +144,18 @@ bool ReadSubtitleFd(int fd, const std::string& fileName, TEntryList& list, ReadM
 }
 
 bool ReadSubtitleFile(const std::string& fileName, TEntryList& list, ReadMode mode) {
-    const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        throw IoError::fromErrno(errno, fileName);
+    // Opening never waits (a FIFO nobody writes to would block it), and only a regular file is
+    // read: a FIFO, a socket or a device could block a read or never end.
+    const int fd = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) // ENXIO: a socket, or a device with nothing behind it
+        throw IoError::fromErrno(errno == ENXIO ? EACCES : errno, fileName);
     FileHandle file(fd);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        throw IoError::fromErrno(errno, fileName);
+    if (!S_ISREG(st.st_mode))
+        throw IoError(IoCode::AccessDenied);
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     return ReadSubtitleFd(fd, fileName, list, mode, LineReader::kDefaultChunk);
 }

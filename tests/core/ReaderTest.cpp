@@ -1,3 +1,4 @@
+#include "ChildProcess.h"
 #include "Errors.h"
 #include "LineReader.h"
 #include "SubtitleReader.h"
@@ -7,14 +8,19 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <initializer_list>
 #include <string>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
+using namespace std::string_literals;
 using testing::StrEq;
 using testing::ThrowsMessage;
 
@@ -393,6 +399,71 @@ TEST_F(Reader, BufferBoundariesDoNotChangeWhatIsRead) {
             EXPECT_TRUE(ReadSubtitleFd(fd, name, chunked, ReadMode::Fresh, chunk));
             ::close(fd);
             EXPECT_EQ(entriesOf(chunked), c.expected);
+        }
+    }
+}
+
+// Only a regular file is read, and opening never waits: a FIFO nobody writes to would block, and
+// /dev/zero would be read until memory runs out. Each read runs in a child under an alarm, so a
+// reader that blocks fails here instead of hanging the suite.
+TEST_F(Reader, RefusesWhatIsNotARegularFileWithoutWaiting) {
+    ASSERT_EQ(::mkfifo(m_dir.file("fifo").c_str(), 0666), 0);
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strcpy(address.sun_path, m_dir.file("socket").c_str());
+    ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ::close(sock);
+    fs::create_symlink(m_dir.file("fifo"), m_dir.path() / "link to fifo");
+
+    for (const std::string& name : {m_dir.file("fifo"), m_dir.file("socket"),
+                                    std::string("/dev/zero"), m_dir.file("link to fifo")}) {
+        for (const ReadMode mode : {ReadMode::Fresh, ReadMode::Append}) {
+            SCOPED_TRACE(name);
+            m_list.append(makeEntry("00:00:01:000", "00:00:02:000"));
+            const ChildOutcome read = inChild(
+                [&] {
+                    try {
+                        ReadSubtitleFile(name, m_list, mode);
+                        return std::string("read");
+                    } catch (const IoError& error) {
+                        return std::string(error.text());
+                    }
+                },
+                2);
+            EXPECT_TRUE(read.exitedNormally()) << "status " << read.status;
+            EXPECT_EQ(read.report, "File access denied");
+        }
+    }
+}
+
+// Text quoted from a file stays short, and whole: a NUL byte does not end the message.
+TEST_F(Reader, MessagesQuoteAShortAndWholeText) {
+    const std::string hundred(100, '7');
+    const struct {
+        const char* what;
+        std::string bytes;
+        ReadMode mode;
+        std::string message;
+    } cases[] = {
+        {"a first line of 16 MiB", std::string(16 << 20, '9') + "\r\n", ReadMode::Append,
+         "'" + std::string(100, '9') + "...' is not a valid integer value"},
+        {"a first line of 101 bytes", hundred + "x\r\n", ReadMode::Append,
+         "'" + hundred + "...' is not a valid integer value"},
+        {"a first line of 100 bytes", hundred + "\r\n", ReadMode::Append,
+         "'" + hundred + "' is not a valid integer value"},
+        {"a NUL in a time field", lines({"1", "0\0:00:01:000 --> 00:00:02:000"s, "text"}),
+         ReadMode::Fresh, "'0\0' is not a valid integer value"s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_list.clear();
+        m_list.append(makeEntry("00:00:01:000", "00:00:02:000"));
+        try {
+            read(c.bytes, c.mode);
+            ADD_FAILURE() << "no error";
+        } catch (const IntegerConversionError& error) {
+            EXPECT_EQ(error.text(), c.message);
         }
     }
 }
