@@ -48,6 +48,23 @@ grep -q "^00:00:01:000 --> 00:00:02:000" "$work/out.srt" || fail "the shift ran 
 grep -qx "File not found" "$work/err" || fail "no 'File not found': $(cat "$work/err")"
 [ -e "$work/out.srt" ] && [ ! -s "$work/out.srt" ] || fail "the empty list was not saved"
 
+# A file size limit far below the output, with the signal it raises at its default action, as a
+# shell starts the tool: the save fails with a message, the old file stays, nothing else is left.
+i=0
+while [ $i -lt 3000 ]; do
+    i=$((i + 1))
+    crlf $i "00:00:01,000 --> 00:00:02,000" "a line of text that takes some room in the file" ""
+done > "$work/big.srt"
+mkdir "$work/limited"
+crlf 1 "00:00:01:000 --> 00:00:02:000" "old" "" > "$work/limited/out.srt"
+cp "$work/limited/out.srt" "$work/old.srt"
+(ulimit -f 32 && env --default-signal=XFSZ "$tool" "$work/big.srt" "$work/limited/out.srt") \
+    2>"$work/err"
+[ $? -eq 1 ] || fail "a save over the size limit did not exit 1"
+grep -qx "I/O error 27" "$work/err" || fail "no 'I/O error 27': $(cat "$work/err")"
+cmp -s "$work/old.srt" "$work/limited/out.srt" || fail "the size limit damaged the old file"
+[ "$(ls -A "$work/limited")" = "out.srt" ] || fail "left behind: $(ls -A "$work/limited")"
+
 "$tool" only-one-argument 2>/dev/null
 [ $? -eq 2 ] || fail "a wrong command line did not exit 2"
 

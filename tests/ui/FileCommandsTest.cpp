@@ -107,6 +107,8 @@ QString describe(const QString& name) {
         const QString target = QFile::symLinkTarget(name);
         return "link to " + QFileInfo(target).fileName() + ", which holds " + describe(target);
     }
+    if (S_ISFIFO(st.st_mode))
+        return "fifo";
     if (S_ISDIR(st.st_mode))
         return "folder of [" +
                QDir(name)
@@ -334,6 +336,9 @@ void FileCommandsTest::saveOverSomething_data() {
                                 << "";
     QTest::newRow("folder, Yes") << "folder" << true << "error: File access denied"
                                  << "";
+    // Never replaced by a file, and never waited on.
+    QTest::newRow("fifo, Yes") << "fifo" << true << "error: File access denied"
+                               << "";
 }
 
 void FileCommandsTest::saveOverSomething() {
@@ -350,6 +355,8 @@ void FileCommandsTest::saveOverSomething() {
         QVERIFY(QFile::link(m_dir->filePath("target.srt"), name));
     if (kind == "folder")
         QVERIFY(QDir(m_dir->path()).mkdir("sub.srt"));
+    if (kind == "fifo")
+        QCOMPARE(::mkfifo(QFile::encodeName(name).constData(), 0666), 0);
     const QString before = describe(name);
 
     TestWindow w;
@@ -393,15 +400,19 @@ void FileCommandsTest::saveRefused() {
 void FileCommandsTest::saveRefusedWithoutAccess_data() {
     QTest::addColumn<bool>("exists");
     QTest::addColumn<bool>("closedFolder");
-    QTest::newRow("new file in a folder without write access") << false << true;
-    QTest::newRow("write-protected file, Yes") << true << false;
-    QTest::newRow("file in a folder without write access, Yes") << true << true;
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("new file in a folder without write access") << false << true << false;
+    QTest::newRow("write-protected file, Yes") << true << false << false;
+    // The file may be written, so it is: in place, behind a copy in the cache folder.
+    QTest::newRow("file in a folder without write access, Yes") << true << true << true;
 }
 
 void FileCommandsTest::saveRefusedWithoutAccess() {
     SKIP_IF_ROOT();
     QFETCH(bool, exists);
     QFETCH(bool, closedFolder);
+    QFETCH(bool, saved);
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(m_dir->filePath("cache")));
     const QString folder = m_dir->filePath("folder");
     QVERIFY(QDir(m_dir->path()).mkdir("folder"));
     const QString name = folder + "/sub.srt";
@@ -423,8 +434,13 @@ void FileCommandsTest::saveRefusedWithoutAccess() {
     QStringList log = {"save"};
     if (exists)
         log << askOverwrite;
-    QCOMPARE(w.dialogs.log, log << "error: File access denied");
-    QCOMPARE(describe(folder) + " / " + describe(name), before);
+    if (!saved)
+        log << "error: File access denied";
+    QCOMPARE(w.dialogs.log, log);
+    QCOMPARE(describe(folder) + " / " + describe(name),
+             saved ? "folder of [sub.srt] / file: " + QString::fromLatin1(oneBlock) : before);
+    QCOMPARE(QDir(m_dir->filePath("cache/vantrel")).isEmpty(), true);
+    qunsetenv("XDG_CACHE_HOME");
 }
 
 // The save runs in a child whose file size limit lies far below the list's file, so the writer
@@ -444,8 +460,8 @@ void FileCommandsTest::saveFailingPartWayKeepsOldFile() {
     QVERIFY(child >= 0);
     if (child == 0) {
         ::close(fds[0]);
-        // Ignored, the signal lets the write that crosses the limit fail with EFBIG instead.
-        std::signal(SIGXFSZ, SIG_IGN);
+        // As a shell starts the program: crossing the limit would end it, unless it sees to that.
+        std::signal(SIGXFSZ, SIG_DFL);
         rlimit limit{};
         ::getrlimit(RLIMIT_FSIZE, &limit);
         limit.rlim_cur = 16 * 1024;
@@ -575,6 +591,12 @@ void FileCommandsTest::openSubfileFails_data() {
     QTest::newRow("bad time in the third block")
         << "bad.srt" << blocks(1, 2) + "3\r\n00:00:xx:000 --> 00:00:09:000\r\nthree\r\n\r\n"
         << "error: 'xx' is not a valid integer value" << 2;
+    // The whole message, with the NUL made visible.
+    QTest::newRow("NUL in a time field")
+        << "nul.srt" << blocks(1, 1) + QByteArray("2\r\n0\0:00:05:000 --> 00:00:06:000\r\n", 34)
+        << QString::fromUtf8("error: '0\u2400' is not a valid integer value") << 1;
+    QTest::newRow("a FIFO nobody writes to")
+        << "fifo.srt" << QByteArray() << "error: File access denied" << 0;
 }
 
 void FileCommandsTest::openSubfileFails() {
@@ -588,6 +610,8 @@ void FileCommandsTest::openSubfileFails() {
     setEdits(f);
     if (!bytes.isEmpty())
         writeBytes(m_dir->filePath(name), bytes);
+    if (name.startsWith("fifo"))
+        QCOMPARE(::mkfifo(QFile::encodeName(m_dir->filePath(name)).constData(), 0666), 0);
     w.dialogs.openAnswers.push_back(m_dir->filePath(name));
     f.Opensubfile1->trigger();
 
@@ -695,6 +719,10 @@ void FileCommandsTest::appendFails_data() {
     QTest::newRow("bad time in the second block")
         << "more.srt" << blocks(4, 1, 10) + "5\r\n00:00:12:000 --> 00:00:1z:000\r\nfive\r\n"
         << "error: '1z' is not a valid integer value" << 4;
+    // The box quotes the start of the line, and shows at once.
+    QTest::newRow("a first line of 16 MiB")
+        << "more.srt" << QByteArray(16 << 20, '9') + "\r\n" + blocks(4, 1, 10)
+        << "error: '" + QString(100, '9') + "...' is not a valid integer value" << 3;
 }
 
 void FileCommandsTest::appendFails() {

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+// Gives the file under `fileName` new content, written by `write` into the descriptor it is
+// handed (from its start; it raises IoError on failure). Raises IoError; the old content is then
+// still there, whatever stands under the name and wherever the write stopped.
+//
+// - A symbolic link keeps pointing where it did; the file it leads to gets the content.
+// - A regular file is replaced by a complete new one: written to a temporary file in its folder,
+//   synced and renamed over it, so a failed or killed save leaves the old file. The new file
+//   takes over owner, group, mode bits, ACLs and extended attributes.
+// - Where renaming could not keep the file as it was (more than one hard link, an owner or
+//   group the new file cannot be given, a folder that takes no new file), the file is written
+//   in place behind a backup copy of its old content, which is put back if the write fails.
+// - A character device is written to as it is (so /dev/null works); a FIFO, a socket or a block
+//   device is refused, and a folder too, with "File access denied". Nothing here ever waits on
+//   what stands under the name.
+// - SIGXFSZ is ignored, if nobody has taken it over, so a file size limit fails the write
+//   instead of killing the process with its unsaved work.
+void saveFile(const std::string& fileName, const std::function<void(int fd)>& write);
+
+namespace SafeSaveForTests {
+// Unnamed temporary files (O_TMPFILE) are used where the filesystem has them; tests turn them
+// off to reach the named ones that other filesystems get.
+void allowUnnamedTempFiles(bool allow);
+} // namespace SafeSaveForTests
