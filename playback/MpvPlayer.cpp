@@ -168,7 +168,7 @@ void MpvPlayer::createTransportBar() {
     // The bar's own controls swallow errors: nothing outside the player is there to show them.
     connect(m_playPause, &QToolButton::clicked, this, [this] {
         try {
-            togglePause();
+            playPause();
         } catch (const PlayerError& error) {
             qWarning("Play/pause: %s", error.what());
         }
@@ -233,9 +233,7 @@ void MpvPlayer::setCurrentPosition(double seconds) {
 void MpvPlayer::stop() {
     if (!handle())
         return;
-    int paused = 1;
-    if (const int rc = m_lib->mpv_set_property(handle(), "pause", MPV_FORMAT_FLAG, &paused); rc < 0)
-        throw PlayerError(m_lib->mpv_error_string(rc));
+    setPaused(true);
     seekExact(0);
 }
 
@@ -290,12 +288,32 @@ void MpvPlayer::seekExact(double seconds) {
     seek(seconds > 0 ? seconds + 0.0045 : seconds, "absolute+exact");
 }
 
-void MpvPlayer::togglePause() {
+void MpvPlayer::setPaused(bool paused) {
+    int flag = paused ? 1 : 0;
+    if (const int rc = m_lib->mpv_set_property(handle(), "pause", MPV_FORMAT_FLAG, &flag); rc < 0)
+        throw PlayerError(m_lib->mpv_error_string(rc));
+}
+
+void MpvPlayer::playPause() {
     if (!handle())
         return;
-    int paused = isPaused() ? 0 : 1;
-    if (const int rc = m_lib->mpv_set_property(handle(), "pause", MPV_FORMAT_FLAG, &paused); rc < 0)
-        throw PlayerError(m_lib->mpv_error_string(rc));
+    setPaused(!isPaused());
+}
+
+void MpvPlayer::frameStep() {
+    stepFrame("frame-step");
+}
+
+void MpvPlayer::frameBackStep() {
+    stepFrame("frame-back-step");
+}
+
+void MpvPlayer::stepFrame(const char* mpvCommand) {
+    if (!handle() || !m_hasMedia)
+        return;
+    // Paused first, so the step starts from the frame in view and not from one played meanwhile.
+    setPaused(true);
+    command({mpvCommand});
 }
 
 void MpvPlayer::seekFromSlider(int action) {
