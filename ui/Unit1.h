@@ -107,6 +107,7 @@ private:
     QLabel* addCaptionStrip(int top);
     void buildMenu();
     void setTabOrder();
+    void addKeys();
     void writeRow(int row, const Ttablazatelem& entry);
     void capturePosition(QLineEdit* field);
     void stepPosition(double seconds);
