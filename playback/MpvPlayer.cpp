@@ -2,6 +2,7 @@
 
 #include "TimeDigits.h"
 
+#include "AccessibleDisplay.h"
 #include "MpvLibrary.h"
 
 #include <QDeadlineTimer>
@@ -156,6 +157,12 @@ void MpvPlayer::createTransportBar() {
     m_time->setObjectName("positionText");
     m_time->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_time->setMinimumWidth(m_time->fontMetrics().horizontalAdvance(timeText(0)) + 4);
+
+    // Names for screen readers that stay put, while the tooltip says what a click does now.
+    m_playPause->setAccessibleName(tr("Play/Pause"));
+    m_stop->setAccessibleName(tr("Stop"));
+    m_slider->setAccessibleName(tr("Seek"));
+    nameDisplay(m_time, tr("Position"));
 
     auto* layout = new QHBoxLayout(m_bar);
     layout->setContentsMargins(4, 2, 6, 2);

@@ -1,5 +1,6 @@
 #include "Unit1.h"
 
+#include "AccessibleDisplay.h"
 #include "Fonts.h"
 #include "SubtitleReader.h"
 #include "SubtitleWriter.h"
@@ -86,6 +87,7 @@ TForm1::TForm1(std::unique_ptr<MediaPlayer> player, Dialogs& dialogs, QWidget* p
     buildMenu();
     setTabOrder();
     addKeys();
+    nameFields();
 
     StringGrid1->setRowCount(5);
     StringGrid1->flush();
@@ -257,6 +259,17 @@ void TForm1::addKeys() {
     playerKey(Qt::ControlModifier | Qt::Key_Space, &MediaPlayer::playPause);
     playerKey(Qt::AltModifier | Qt::Key_Comma, &MediaPlayer::frameBackStep);
     playerKey(Qt::AltModifier | Qt::Key_Period, &MediaPlayer::frameStep);
+}
+
+// Names for screen readers where the window shows no label.
+void TForm1::nameFields() {
+    Edit2->setAccessibleName(QStringLiteral("Start time"));
+    Edit3->setAccessibleName(QStringLiteral("Finish time"));
+    Edit1->setAccessibleName(QStringLiteral("Text"));
+    Edit4->setAccessibleName(QStringLiteral("Text2"));
+    StringGrid1->setAccessibleName(QStringLiteral("Entries"));
+    nameDisplay(Panel1, QStringLiteral("Caption, upper line"));
+    nameDisplay(Panel2, QStringLiteral("Caption, lower line"));
 }
 
 void TForm1::showError(const char* text) noexcept {
