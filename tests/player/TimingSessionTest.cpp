@@ -41,6 +41,9 @@ private slots:
     void timeAnEntryWithKeysOnly();
 
 private:
+    // Opens the clip and waits until it plays.
+    void playClip(MpvPlayer* player);
+
     QTemporaryDir m_dir;
     QString m_clip;
 };
@@ -53,6 +56,13 @@ void TimingSessionTest::initTestCase() {
         QSKIP(qPrintable(error));
 }
 
+void TimingSessionTest::playClip(MpvPlayer* player) {
+    QSignalSpy loaded(player, &MpvPlayer::fileLoaded);
+    player->setURL(m_clip);
+    QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, waitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(player->currentPosition() > 0.5, waitMs);
+}
+
 void TimingSessionTest::timeAnEntryAndLoadItBack() {
     RealWindow real;
     FakeDialogs& dialogs = real.dialogs;
@@ -61,10 +71,9 @@ void TimingSessionTest::timeAnEntryAndLoadItBack() {
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
 
-    QSignalSpy loaded(player, &MpvPlayer::fileLoaded);
-    player->setURL(m_clip);
-    QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, waitMs);
-    QTRY_VERIFY_WITH_TIMEOUT(player->currentPosition() > 0.5, waitMs);
+    playClip(player);
+    if (QTest::currentTestFailed())
+        return;
 
     // The video plays on while a button is pressed, so the time it captures lies between the
     // positions read just before and just after.
@@ -141,10 +150,9 @@ void TimingSessionTest::timeAnEntryWithKeysOnly() {
     QApplication::setActiveWindow(&form);
     QVERIFY(QTest::qWaitForWindowActive(&form));
 
-    QSignalSpy loaded(player, &MpvPlayer::fileLoaded);
-    player->setURL(m_clip);
-    QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, waitMs);
-    QTRY_VERIFY_WITH_TIMEOUT(player->currentPosition() > 0.5, waitMs);
+    playClip(player);
+    if (QTest::currentTestFailed())
+        return;
 
     form.Edit1->setText("The previous line");
     form.Edit1->setFocus();
