@@ -12,8 +12,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The embedded player as the program uses it: five operations, each raising PlayerError on
-// failure. Only currentPosition() may be called from a thread other than the GUI thread.
+// The embedded player as the program uses it, each operation raising PlayerError on failure. Only
+// currentPosition() may be called from a thread other than the GUI thread.
 class MediaPlayer {
 public:
     virtual ~MediaPlayer() = default;
@@ -31,4 +31,10 @@ public:
     virtual void stop() = 0;
     // 0 to 100.
     virtual void setVolume(int volume) = 0;
+
+    // Pauses when playing and plays when paused, as the player's own button does.
+    virtual void playPause() = 0;
+    // Pause, then show the next frame, or the previous one: a step starts from the frame in view.
+    virtual void frameStep() = 0;
+    virtual void frameBackStep() = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "TimeDigits.h"
 
+#include "AccessibleDisplay.h"
 #include "MpvLibrary.h"
 
 #include <QDeadlineTimer>
@@ -157,6 +158,12 @@ void MpvPlayer::createTransportBar() {
     m_time->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_time->setMinimumWidth(m_time->fontMetrics().horizontalAdvance(timeText(0)) + 4);
 
+    // Names for screen readers that stay put, while the tooltip says what a click does now.
+    m_playPause->setAccessibleName(tr("Play/Pause"));
+    m_stop->setAccessibleName(tr("Stop"));
+    m_slider->setAccessibleName(tr("Seek"));
+    nameDisplay(m_time, tr("Position"));
+
     auto* layout = new QHBoxLayout(m_bar);
     layout->setContentsMargins(4, 2, 6, 2);
     layout->setSpacing(4);
@@ -168,7 +175,7 @@ void MpvPlayer::createTransportBar() {
     // The bar's own controls swallow errors: nothing outside the player is there to show them.
     connect(m_playPause, &QToolButton::clicked, this, [this] {
         try {
-            togglePause();
+            playPause();
         } catch (const PlayerError& error) {
             qWarning("Play/pause: %s", error.what());
         }
@@ -233,9 +240,7 @@ void MpvPlayer::setCurrentPosition(double seconds) {
 void MpvPlayer::stop() {
     if (!handle())
         return;
-    int paused = 1;
-    if (const int rc = m_lib->mpv_set_property(handle(), "pause", MPV_FORMAT_FLAG, &paused); rc < 0)
-        throw PlayerError(m_lib->mpv_error_string(rc));
+    setPaused(true);
     seekExact(0);
 }
 
@@ -290,12 +295,32 @@ void MpvPlayer::seekExact(double seconds) {
     seek(seconds > 0 ? seconds + 0.0045 : seconds, "absolute+exact");
 }
 
-void MpvPlayer::togglePause() {
+void MpvPlayer::setPaused(bool paused) {
+    int flag = paused ? 1 : 0;
+    if (const int rc = m_lib->mpv_set_property(handle(), "pause", MPV_FORMAT_FLAG, &flag); rc < 0)
+        throw PlayerError(m_lib->mpv_error_string(rc));
+}
+
+void MpvPlayer::playPause() {
     if (!handle())
         return;
-    int paused = isPaused() ? 0 : 1;
-    if (const int rc = m_lib->mpv_set_property(handle(), "pause", MPV_FORMAT_FLAG, &paused); rc < 0)
-        throw PlayerError(m_lib->mpv_error_string(rc));
+    setPaused(!isPaused());
+}
+
+void MpvPlayer::frameStep() {
+    stepFrame("frame-step");
+}
+
+void MpvPlayer::frameBackStep() {
+    stepFrame("frame-back-step");
+}
+
+void MpvPlayer::stepFrame(const char* mpvCommand) {
+    if (!handle() || !m_hasMedia)
+        return;
+    // Paused first, so the step starts from the frame in view and not from one played meanwhile.
+    setPaused(true);
+    command({mpvCommand});
 }
 
 void MpvPlayer::seekFromSlider(int action) {

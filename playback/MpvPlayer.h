@@ -59,6 +59,10 @@ public:
     void setCurrentPosition(double seconds) override;
     void stop() override;
     void setVolume(int volume) override;
+    void playPause() override;
+    // Ignored while no file is open, like a position written then.
+    void frameStep() override;
+    void frameBackStep() override;
 
     bool isPaused() const;
     // True from the moment a file has opened until it is unloaded or replaced.
@@ -92,7 +96,8 @@ private:
     void command(std::initializer_list<const char*> args);
     void seek(double seconds, const char* flags);
     void seekExact(double seconds);
-    void togglePause();
+    void setPaused(bool paused);
+    void stepFrame(const char* mpvCommand);
     void seekFromSlider(int action);
     void showPosition(double seconds);
     void showDuration(double seconds);

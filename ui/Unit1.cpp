@@ -1,5 +1,6 @@
 #include "Unit1.h"
 
+#include "AccessibleDisplay.h"
 #include "Fonts.h"
 #include "SubtitleReader.h"
 #include "SubtitleWriter.h"
@@ -10,13 +11,16 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QFile>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QShortcut>
 
 #include <cmath>
+#include <initializer_list>
 #include <optional>
 #include <sys/stat.h>
 
@@ -82,6 +86,8 @@ TForm1::TForm1(std::unique_ptr<MediaPlayer> player, Dialogs& dialogs, QWidget* p
 
     buildMenu();
     setTabOrder();
+    addKeys();
+    nameFields();
 
     StringGrid1->setRowCount(5);
     StringGrid1->flush();
@@ -213,6 +219,57 @@ void TForm1::setTabOrder() {
                               Button12};
     for (std::size_t i = 1; i < std::size(order); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
+}
+
+void TForm1::addKeys() {
+    // A key clicks its button, so it runs the very handler, through the same guard. None of the
+    // keys types a character, so they work from inside a text field too.
+    const auto keys = [this](QPushButton* button,
+                             std::initializer_list<QKeyCombination> combinations,
+                             QWidget* owner = nullptr) {
+        for (const QKeyCombination combination : combinations) {
+            auto* shortcut = new QShortcut(QKeySequence(combination), owner ? owner : this);
+            if (owner)
+                shortcut->setContext(Qt::WidgetShortcut);
+            connect(shortcut, &QShortcut::activated, button, &QPushButton::click);
+        }
+        button->setToolTip(QStringLiteral("%1 (%2)").arg(
+            button->text(),
+            QKeySequence(*combinations.begin()).toString(QKeySequence::NativeText)));
+    };
+    keys(Button1, {Qt::Key_F5});
+    keys(Button2, {Qt::Key_F6});
+    keys(Button3, {Qt::ControlModifier | Qt::Key_Return, Qt::ControlModifier | Qt::Key_Enter});
+    keys(Button6, {Qt::ControlModifier | Qt::Key_L});
+    // Only in the grid: in a text field Delete deletes a character.
+    keys(Button5, {Qt::Key_Delete}, StringGrid1);
+    keys(Button4, {Qt::ControlModifier | Qt::Key_G});
+    keys(Button9, {Qt::AltModifier | Qt::Key_Left});
+    keys(Button10, {Qt::AltModifier | Qt::Key_Right});
+    keys(Button8, {Qt::AltModifier | Qt::ShiftModifier | Qt::Key_Left});
+    keys(Button11, {Qt::AltModifier | Qt::ShiftModifier | Qt::Key_Right});
+    keys(Button7, {Qt::AltModifier | Qt::Key_Down});
+    keys(Button12, {Qt::AltModifier | Qt::Key_Up});
+
+    // The player's own operations, which have no button in this window.
+    const auto playerKey = [this](QKeyCombination combination, void (MediaPlayer::*operation)()) {
+        connect(new QShortcut(QKeySequence(combination), this), &QShortcut::activated, this,
+                [this, operation] { guard([&] { (WindowsMediaPlayer1.get()->*operation)(); }); });
+    };
+    playerKey(Qt::ControlModifier | Qt::Key_Space, &MediaPlayer::playPause);
+    playerKey(Qt::AltModifier | Qt::Key_Comma, &MediaPlayer::frameBackStep);
+    playerKey(Qt::AltModifier | Qt::Key_Period, &MediaPlayer::frameStep);
+}
+
+// Names for screen readers where the window shows no label.
+void TForm1::nameFields() {
+    Edit2->setAccessibleName(QStringLiteral("Start time"));
+    Edit3->setAccessibleName(QStringLiteral("Finish time"));
+    Edit1->setAccessibleName(QStringLiteral("Text"));
+    Edit4->setAccessibleName(QStringLiteral("Text2"));
+    StringGrid1->setAccessibleName(QStringLiteral("Entries"));
+    nameDisplay(Panel1, QStringLiteral("Caption, upper line"));
+    nameDisplay(Panel2, QStringLiteral("Caption, lower line"));
 }
 
 void TForm1::showError(std::string_view text) noexcept {

@@ -108,6 +108,8 @@ private:
     QLabel* addCaptionStrip(int top);
     void buildMenu();
     void setTabOrder();
+    void addKeys();
+    void nameFields();
     void writeRow(int row, const Ttablazatelem& entry);
     void capturePosition(QLineEdit* field);
     void stepPosition(double seconds);

@@ -28,6 +28,11 @@ TForm3::TForm3(QWidget* parent) : QDialog(parent) {
     Edit2 = addEdit(64);
     Edit3 = addEdit(104);
     Edit4 = addEdit(144);
+    // Each heading names its field for screen readers.
+    Label4->setBuddy(Edit1);
+    Label5->setBuddy(Edit2);
+    Label6->setBuddy(Edit3);
+    Label7->setBuddy(Edit4);
 
     Button1 = new QPushButton(QStringLiteral("Ok"), this);
     Button1->setGeometry(24, 112, 75, 25);

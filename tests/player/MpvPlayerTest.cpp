@@ -266,6 +266,9 @@ void MpvPlayerTest::failuresAreReportedOrIgnored() {
     QVERIFY(!failed.first().first().toString().isEmpty());
     QVERIFY(!m_player->hasMedia());
     QCOMPARE(m_player->currentPosition(), 0.0);
+    // Nothing to step through either: no error box for a key pressed too early.
+    m_player->frameStep();
+    m_player->frameBackStep();
 
     // A later file still plays.
     openClip();

@@ -1,4 +1,5 @@
-// One entry timed against a playing clip with the window's buttons, then loaded back.
+// One entry timed against a playing clip with the window's buttons, then loaded back; and one
+// timed with keys only.
 #include "FakeDialogs.h"
 #include "MpvPlayer.h"
 #include "RealWindow.h"
@@ -14,6 +15,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -36,8 +38,12 @@ class TimingSessionTest : public QObject {
 private slots:
     void initTestCase();
     void timeAnEntryAndLoadItBack();
+    void timeAnEntryWithKeysOnly();
 
 private:
+    // Opens the clip and waits until it plays.
+    void playClip(MpvPlayer* player);
+
     QTemporaryDir m_dir;
     QString m_clip;
 };
@@ -50,6 +56,13 @@ void TimingSessionTest::initTestCase() {
         QSKIP(qPrintable(error));
 }
 
+void TimingSessionTest::playClip(MpvPlayer* player) {
+    QSignalSpy loaded(player, &MpvPlayer::fileLoaded);
+    player->setURL(m_clip);
+    QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, waitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(player->currentPosition() > 0.5, waitMs);
+}
+
 void TimingSessionTest::timeAnEntryAndLoadItBack() {
     RealWindow real;
     FakeDialogs& dialogs = real.dialogs;
@@ -58,10 +71,9 @@ void TimingSessionTest::timeAnEntryAndLoadItBack() {
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
 
-    QSignalSpy loaded(player, &MpvPlayer::fileLoaded);
-    player->setURL(m_clip);
-    QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, waitMs);
-    QTRY_VERIFY_WITH_TIMEOUT(player->currentPosition() > 0.5, waitMs);
+    playClip(player);
+    if (QTest::currentTestFailed())
+        return;
 
     // The video plays on while a button is pressed, so the time it captures lies between the
     // positions read just before and just after.
@@ -125,6 +137,70 @@ void TimingSessionTest::timeAnEntryAndLoadItBack() {
                             .arg(landed, 0, 'f', 4)
                             .arg(start, 0, 'f', 4)));
     QCOMPARE(dialogs.log, QStringList());
+}
+
+// Paused and stepped frame by frame, so the times are exact: Ctrl+Space pauses, F5 takes the
+// start, three frames on F6 takes the finish, and the text goes in with Ctrl+A, typing and
+// Ctrl+Return, all from the first text field.
+void TimingSessionTest::timeAnEntryWithKeysOnly() {
+    RealWindow real;
+    MpvPlayer* player = real.player;
+    TForm1& form = real.form;
+    form.show();
+    QApplication::setActiveWindow(&form);
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+
+    playClip(player);
+    if (QTest::currentTestFailed())
+        return;
+
+    form.Edit1->setText("The previous line");
+    form.Edit1->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), form.Edit1);
+    const auto press = [&](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(form.Edit1, key, modifiers);
+    };
+    // A frame step has landed once the position has moved by about a frame.
+    const auto stepTo = [&](Qt::Key key, double target) {
+        press(key, Qt::AltModifier);
+        QTRY_VERIFY2_WITH_TIMEOUT(std::abs(player->currentPosition() - target) < frameSeconds / 2,
+                                  qPrintable(QString("at %1 for %2")
+                                                 .arg(player->currentPosition(), 0, 'f', 4)
+                                                 .arg(target, 0, 'f', 4)),
+                                  waitMs);
+    };
+
+    press(Qt::Key_Space, Qt::ControlModifier);
+    QTRY_VERIFY_WITH_TIMEOUT(player->isPaused(), waitMs);
+    const double start = player->currentPosition();
+    press(Qt::Key_F5);
+    for (int frame = 1; frame <= 3; ++frame)
+        stepTo(Qt::Key_Period, start + frame * frameSeconds);
+    if (QTest::currentTestFailed())
+        return;
+    const double finish = player->currentPosition();
+    press(Qt::Key_F6);
+    press(Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(form.Edit1, "Hello");
+    press(Qt::Key_Return, Qt::ControlModifier);
+
+    QCOMPARE(real.dialogs.log, QStringList());
+    QCOMPARE(EntryList.count(), 1);
+    const Ttablazatelem& entry = EntryList.at(0);
+    QVERIFY(std::abs(entry.StartSec - start) <= halfMillisecond);
+    QVERIFY(std::abs(entry.FinishSec - finish) <= halfMillisecond);
+    QStringList row;
+    for (int column = 0; column < 4; ++column)
+        row << form.StringGrid1->cell(column, 1);
+    QCOMPARE(row, QStringList({form.Edit2->text(), form.Edit3->text(), "Hello", ""}));
+    QCOMPARE(QApplication::focusWidget(), form.Edit1);
+
+    // Back a frame, and playing again.
+    stepTo(Qt::Key_Comma, finish - frameSeconds);
+    QVERIFY(player->isPaused());
+    press(Qt::Key_Space, Qt::ControlModifier);
+    QTRY_VERIFY_WITH_TIMEOUT(player->currentPosition() > finish + frameSeconds, waitMs);
+    QVERIFY(!player->isPaused());
 }
 
 VANTREL_PLAYER_TEST_MAIN(TimingSessionTest)

@@ -12,7 +12,7 @@
 // A player whose position the test sets and whose every operation can be made to fail.
 class FakePlayer : public QWidget, public MediaPlayer {
 public:
-    enum class Op { SetUrl, Read, Write, Stop, Volume };
+    enum class Op { SetUrl, Read, Write, Stop, Volume, PlayPause, FrameStep };
 
     QWidget* widget() override { return this; }
 
@@ -38,12 +38,27 @@ public:
         failIf(Op::Volume);
         volume = value;
     }
+    void playPause() override {
+        failIf(Op::PlayPause);
+        ++playPauses;
+    }
+    void frameStep() override {
+        failIf(Op::FrameStep);
+        frameSteps.push_back(+1);
+    }
+    void frameBackStep() override {
+        failIf(Op::FrameStep);
+        frameSteps.push_back(-1);
+    }
 
     std::atomic<double> position{0};
     std::vector<QString> urls;
     std::vector<double> writes;
     int stops = 0;
     int volume = -1;
+    int playPauses = 0;
+    // +1 for each step forward, -1 for each step back, in order.
+    std::vector<int> frameSteps;
     std::set<Op> failing;
     std::string failText = "The player refused";
 

@@ -1,0 +1,230 @@
+// The window's keys over a fake player: each runs its button's handler, from inside a text field
+// too, and Tab walks the controls through the grid and out of it.
+#include "TestWindow.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QtTest>
+
+#include <utility>
+
+namespace {
+
+// The window shown and active, as keys reach it only then.
+void showActive(TForm1& form) {
+    form.show();
+    QApplication::setActiveWindow(&form);
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+}
+
+QString number(double value) {
+    return QString::number(value, 'g', 17);
+}
+
+} // namespace
+
+class KeyboardTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void keys_data();
+    void keys();
+    void keysGoThroughTheErrorBox();
+    void tooltipsNameTheKeys();
+    void tabWalksThroughTheGridAndOut();
+};
+
+void KeyboardTest::initTestCase() {
+    // The default text of "Goto Position" follows the locale.
+    QLocale::setDefault(QLocale::c());
+}
+
+void KeyboardTest::init() {
+    EntryList.clear();
+}
+
+void KeyboardTest::cleanup() {
+    EntryList.clear();
+}
+
+void KeyboardTest::keys_data() {
+    QTest::addColumn<QKeyCombination>("key");
+    QTest::addColumn<bool>("inGrid");
+    // What the key did, as "what: value" lines: fields that changed, the list's size when it
+    // changed, the player's calls and the boxes shown.
+    QTest::addColumn<QStringList>("effects");
+
+    const auto row = [](const char* name, QKeyCombination key, QStringList effects,
+                        bool inGrid = false) { QTest::newRow(name) << key << inGrid << effects; };
+    const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+    const Qt::KeyboardModifiers alt = Qt::AltModifier;
+    row("F5", Qt::Key_F5, {"Edit2: 00:00:03:500"});
+    row("F6", Qt::Key_F6, {"Edit3: 00:00:03:500"});
+    row("Ctrl+Return", ctrl | Qt::Key_Return, {"entries: 2"});
+    // The Enter of the keypad comes with the keypad modifier.
+    row("Ctrl+Enter", ctrl | Qt::KeypadModifier | Qt::Key_Enter, {"entries: 2"});
+    row("Ctrl+L", ctrl | Qt::Key_L,
+        {"Edit1: Loaded", "Edit2: 00:00:10:000", "Edit3: 00:00:11:000", "Edit4: two", "write: 10"});
+    row("Delete in the grid", Qt::Key_Delete, {"confirm: Are you sure to delete this?"}, true);
+    row("Delete in a text field deletes a character", Qt::Key_Delete, {"Edit1: ello"});
+    row("Ctrl+G", ctrl | Qt::Key_G, {"input: New Position | Please enter the new position: | 3.5"});
+    row("Alt+Left", alt | Qt::Key_Left, {"write: 2.5"});
+    row("Alt+Right", alt | Qt::Key_Right, {"write: 4.5"});
+    row("Alt+Shift+Left", alt | Qt::ShiftModifier | Qt::Key_Left, {"write: -6.5"});
+    row("Alt+Shift+Right", alt | Qt::ShiftModifier | Qt::Key_Right, {"write: 13.5"});
+    row("Alt+Down", alt | Qt::Key_Down, {"write: -56.5"});
+    row("Alt+Up", alt | Qt::Key_Up, {"write: 63.5"});
+    row("Ctrl+Space", ctrl | Qt::Key_Space, {"play/pause"});
+    row("Alt+Comma", alt | Qt::Key_Comma, {"frame: -1"});
+    row("Alt+Period", alt | Qt::Key_Period, {"frame: 1"});
+}
+
+void KeyboardTest::keys() {
+    QFETCH(QKeyCombination, key);
+    QFETCH(bool, inGrid);
+    QFETCH(QStringList, effects);
+
+    TestWindow w;
+    TForm1& f = *w.form;
+    EntryList.append(makeEntry(10, 11, "Loaded", "two"));
+    f.StringGrid1->setRowCount(5);
+    f.FillGrid();
+    f.StringGrid1->selectRows(1, 1);
+    w.player->position = 3.5;
+    f.Edit2->setText("00:00:01:000");
+    f.Edit3->setText("00:00:02:000");
+    // The cursor at the start of a text, so a key that typed would show.
+    f.Edit1->setText("Hello");
+    f.Edit1->setCursorPosition(0);
+    showActive(f);
+    QWidget* target = inGrid ? static_cast<QWidget*>(f.StringGrid1) : f.Edit1;
+    target->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), target);
+
+    QLineEdit* const fields[] = {f.Edit1, f.Edit2, f.Edit3, f.Edit4};
+    QStringList before;
+    for (QLineEdit* field : fields)
+        before << field->text();
+    const int entries = EntryList.count();
+
+    QTest::keyClick(target, key.key(), key.keyboardModifiers());
+
+    QStringList seen;
+    for (int i = 0; i < 4; ++i)
+        if (fields[i]->text() != before[i])
+            seen << QString("Edit%1: %2").arg(i + 1).arg(fields[i]->text());
+    if (EntryList.count() != entries)
+        seen << QString("entries: %1").arg(EntryList.count());
+    for (double position : w.player->writes)
+        seen << "write: " + number(position);
+    for (int i = 0; i < w.player->playPauses; ++i)
+        seen << "play/pause";
+    for (int step : w.player->frameSteps)
+        seen << QString("frame: %1").arg(step);
+    seen << w.dialogs.log;
+    QCOMPARE(seen, effects);
+    QCOMPARE(QApplication::focusWidget(), target);
+}
+
+void KeyboardTest::keysGoThroughTheErrorBox() {
+    TestWindow w;
+    TForm1& f = *w.form;
+    w.player->failing = {FakePlayer::Op::Read, FakePlayer::Op::PlayPause,
+                         FakePlayer::Op::FrameStep};
+    showActive(f);
+    f.Edit1->setFocus();
+    for (const QKeyCombination key :
+         {QKeyCombination(Qt::Key_F5), Qt::ControlModifier | Qt::Key_Space,
+          Qt::AltModifier | Qt::Key_Period})
+        QTest::keyClick(f.Edit1, key.key(), key.keyboardModifiers());
+    QCOMPARE(w.dialogs.log, QStringList(3, "error: The player refused"));
+    QVERIFY(f.Edit2->text().isEmpty());
+    QVERIFY(f.Edit1->text().isEmpty());
+}
+
+void KeyboardTest::tooltipsNameTheKeys() {
+    TestWindow w;
+    TForm1& f = *w.form;
+    QStringList tips;
+    for (QPushButton* button :
+         {f.Button1, f.Button2, f.Button3, f.Button4, f.Button5, f.Button6, f.Button7, f.Button8,
+          f.Button9, f.Button10, f.Button11, f.Button12})
+        tips << button->toolTip();
+    QCOMPARE(tips,
+             QStringList({"Start Time (F5)", "Finish Time (F6)",
+                          "Add text to the grid (Ctrl+Return)", "Goto Position (Ctrl+G)",
+                          "Remove the selected  row (Del)", "Load selected row (Ctrl+L)",
+                          "- 1 min (Alt+Down)", "-10 sec (Alt+Shift+Left)", "-1 sec (Alt+Left)",
+                          "+1 sec (Alt+Right)", "+10 sec (Alt+Shift+Right)", "+1 min (Alt+Up)"}));
+}
+
+void KeyboardTest::tabWalksThroughTheGridAndOut() {
+    TestWindow w;
+    TForm1& f = *w.form;
+    showActive(f);
+    f.Edit1->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), f.Edit1);
+
+    const std::pair<const char*, QWidget*> controls[] = {{"Edit1", f.Edit1},
+                                                         {"Edit4", f.Edit4},
+                                                         {"Edit2", f.Edit2},
+                                                         {"Edit3", f.Edit3},
+                                                         {"Button3", f.Button3},
+                                                         {"Button6", f.Button6},
+                                                         {"Button5", f.Button5},
+                                                         {"Button1", f.Button1},
+                                                         {"Button4", f.Button4},
+                                                         {"Button2", f.Button2},
+                                                         {"StringGrid1", f.StringGrid1},
+                                                         {"Button7", f.Button7},
+                                                         {"Button8", f.Button8},
+                                                         {"Button9", f.Button9},
+                                                         {"Button10", f.Button10},
+                                                         {"Button11", f.Button11},
+                                                         {"Button12", f.Button12}};
+    QStringList order;
+    for (const auto& [name, widget] : controls)
+        order << name;
+    order << "Edit1";
+    const auto focused = [&] {
+        for (const auto& [name, widget] : controls)
+            if (QApplication::focusWidget() == widget)
+                return QString(name);
+        return QString("elsewhere");
+    };
+    const auto walk = [&](const QStringList& expected, Qt::Key key,
+                          Qt::KeyboardModifiers modifiers) {
+        QStringList seen = {focused()};
+        for (qsizetype i = 1; i < expected.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+            seen << focused();
+        }
+        QCOMPARE(seen, expected);
+    };
+    walk(order, Qt::Key_Tab, Qt::NoModifier);
+    if (QTest::currentTestFailed())
+        return;
+    walk(QStringList(order.rbegin(), order.rend()), Qt::Key_Backtab, Qt::ShiftModifier);
+    if (QTest::currentTestFailed())
+        return;
+
+    // In the grid the arrows still move the row and Shift widens the range; Tab moves on.
+    f.StringGrid1->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), f.StringGrid1);
+    QTest::keyClick(f.StringGrid1, Qt::Key_Down);
+    QTest::keyClick(f.StringGrid1, Qt::Key_Down, Qt::ShiftModifier);
+    QCOMPARE(f.StringGrid1->selection().top, 2);
+    QCOMPARE(f.StringGrid1->selection().bottom, 3);
+    QTest::keyClick(f.StringGrid1, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), f.Button7);
+    QCOMPARE(f.StringGrid1->selection().bottom, 3);
+}
+
+QTEST_MAIN(KeyboardTest)
+#include "KeyboardTest.moc"
