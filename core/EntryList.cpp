@@ -44,6 +44,7 @@ void TEntryList::clear() {
         old.swap(m_entries);
     }
     // The entries are freed outside the lock, so a reader never waits for that.
+    m_charset = TextCharset::utf8();
 }
 
 void TEntryList::appendAll(std::vector<Ttablazatelem>& entries) {

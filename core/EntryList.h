@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ByteString.h"
+#include "Charset.h"
 #include "TimeDigits.h"
 
 #include <cstdint>
@@ -65,6 +66,11 @@ public:
         return reader(static_cast<const Entries&>(m_entries), m_version);
     }
 
+    // The character set of every entry's text bytes: UTF-8 for a new or emptied list, else what
+    // a reading set. Only the owner reads or sets it.
+    const TextCharset& charset() const { return m_charset; }
+    void setCharset(TextCharset charset) { m_charset = std::move(charset); }
+
     auto begin() const { return m_entries.cbegin(); }
     auto end() const { return m_entries.cend(); }
 
@@ -81,4 +87,5 @@ private:
     mutable std::mutex m_mutex;
     Entries m_entries;
     std::uint64_t m_version = 0;
+    TextCharset m_charset = TextCharset::utf8();
 };

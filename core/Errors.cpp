@@ -54,6 +54,9 @@ TimeEncodeError::TimeEncodeError() : UserError("Invalid argument to time encode"
 
 ShiftRangeError::ShiftRangeError() : UserError("Error: The shifted time is out of range!") {}
 
+CharsetError::CharsetError()
+    : UserError("Error: The text can not be written in the file's character set!") {}
+
 IoError::IoError(int code) : UserError(textFor(code)), m_code(code) {}
 
 IoError::IoError(int code, std::string text) : UserError(std::move(text)), m_code(code) {}

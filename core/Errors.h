@@ -46,6 +46,12 @@ public:
     ShiftRangeError();
 };
 
+// A text that the list's character set cannot hold.
+class CharsetError : public UserError {
+public:
+    CharsetError();
+};
+
 // A failed file operation, with the code the user is shown the text of.
 class IoError : public UserError {
 public:

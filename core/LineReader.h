@@ -7,7 +7,9 @@
 #include <string_view>
 
 // Splits a file into lines while reading it through one buffer. A line ends at CR LF, at CR or
-// at LF; a UTF-8 byte-order mark at the very start is skipped; a byte 26 ends the input.
+// at LF; a UTF-8 byte-order mark at the very start is skipped; a byte 26 ends the input. A file
+// that starts with a UTF-16 byte-order mark is decoded to UTF-8 as it is read, and its lines come
+// out as UTF-8.
 //
 // Every byte is searched for a line end at most once, and a line longer than the buffer grows
 // it geometrically, so even a file that is one line of a gigabyte reads in linear time.
@@ -18,6 +20,12 @@ public:
     // Reads from `fd`, which stays the caller's; `path` only names it in errors. Each read asks
     // for at most `chunk` bytes.
     LineReader(int fd, std::string path, std::size_t chunk = kDefaultChunk);
+    ~LineReader();
+    LineReader(const LineReader&) = delete;
+    LineReader& operator=(const LineReader&) = delete;
+
+    // Whether the file is UTF-16, read as UTF-8.
+    bool decodesUtf16() const { return m_decoder != nullptr; }
 
     // Whether at least one byte, a line end included, is left.
     bool hasInput();
@@ -37,9 +45,16 @@ private:
     // Reads more into the buffer; false at the end of the input.
     bool fill();
     void makeRoom();
+    // Up to `room` more bytes of text at `at`, read or decoded; 0 at the end of the file.
+    std::size_t produce(char* at, std::size_t room);
+    std::size_t readRaw(char* at, std::size_t size);
+    std::size_t decode(char* at, std::size_t room);
+    void readRawForDecoding();
+    // Cuts the bytes from `from` on at a byte 26, which ends the input.
+    void endAtByte26(std::size_t from);
     // The first position at or after the line start that holds `byte`, or kNone.
     std::size_t next(Search& search, char byte);
-    void skipByteOrderMark();
+    void readByteOrderMark();
 
     struct Free {
         void operator()(char* p) const { std::free(p); }
@@ -48,6 +63,8 @@ private:
     int m_fd;
     std::string m_path;
     std::size_t m_chunk;
+    // The least free room a read or a decoding step gets: a decoded character takes up to 4.
+    std::size_t m_room;
     std::unique_ptr<char, Free> m_buffer;
     std::size_t m_capacity = 0;
     std::size_t m_pos = 0;
@@ -55,4 +72,8 @@ private:
     Search m_cr;
     Search m_lf;
     bool m_eof = false;
+    // For a UTF-16 file: the decoder, and the bytes read but not decoded yet.
+    void* m_decoder = nullptr;
+    std::string m_raw;
+    bool m_rawEnd = false;
 };

@@ -1,5 +1,6 @@
 #include "SubtitleReader.h"
 
+#include "Charset.h"
 #include "Errors.h"
 #include "HeapAdvice.h"
 #include "LineReader.h"
@@ -7,6 +8,7 @@
 #include <cerrno>
 #include <charconv>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -73,6 +75,8 @@ struct BlockReader {
     ExpectedNumber expected;
     bool append;
     double lastFinish;
+    CharsetDetector& charset;
+    bool& linesSkipped;
 
     void setCurrent(std::string_view line) { current.assign(line.substr(0, kLongestNumberLine)); }
 
@@ -92,6 +96,7 @@ struct BlockReader {
             entry.StartSec = DigitsToSeconds(entry.StartTime);
             entry.FinishSec = DigitsToSeconds(entry.FinishTime);
             entry.Text = input.readLine();
+            charset.feed(entry.Text);
 
             // A line that shows the next number starts the next block, even where a second text
             // line could stand.
@@ -100,7 +105,11 @@ struct BlockReader {
                 setCurrent(line);
             } else {
                 entry.Text2 = line;
+                charset.feed(line);
                 setCurrent(input.readLine());
+                // Text right after a second line, before the end of the block, is a third line.
+                if (!entry.Text2.empty() && !current.empty() && !expected.matches(current))
+                    linesSkipped = true;
             }
 
             if (append && lastFinish >= entry.StartSec)
@@ -111,10 +120,36 @@ struct BlockReader {
     }
 };
 
+// Moves the entries read from a file into the list, their texts turned from the file's character
+// set into the list's. Raises CharsetError at the first text the list's set cannot hold; the
+// entries before it are moved.
+void moveConverted(const TEntryList& incoming, const TextCharset& from, TEntryList& list) {
+    const TextCharset& to = list.charset();
+    std::vector<Ttablazatelem> batch;
+    const auto flush = [&] { list.appendAll(batch); };
+    for (const Ttablazatelem& read : incoming) {
+        Ttablazatelem entry = read;
+        if (!(from == to)) {
+            std::optional<std::string> text = to.fromUtf8(from.toUtf8(read.Text));
+            std::optional<std::string> text2 = to.fromUtf8(from.toUtf8(read.Text2));
+            if (!text || !text2) {
+                flush();
+                throw CharsetError();
+            }
+            entry.Text = *text;
+            entry.Text2 = *text2;
+        }
+        batch.push_back(std::move(entry));
+        if (batch.size() == 1024)
+            flush();
+    }
+    flush();
+}
+
 } // namespace
 
 bool ReadSubtitleFd(int fd, const std::string& fileName, TEntryList& list, ReadMode mode,
-                    std::size_t chunk) {
+                    std::size_t chunk, ReadReport* report) {
     LineReader input(fd, fileName, chunk);
     const std::string_view first = input.readLine();
 
@@ -130,20 +165,40 @@ bool ReadSubtitleFd(int fd, const std::string& fileName, TEntryList& list, ReadM
     }
     const double lastFinish = append ? list.last().FinishSec : 0.0;
 
-    BlockReader reader{input, {}, ExpectedNumber(firstNumber), append, lastFinish};
+    CharsetDetector charset;
+    bool linesSkipped = false;
+    BlockReader reader{input,   {},          ExpectedNumber(firstNumber), append, lastFinish,
+                       charset, linesSkipped};
     reader.setCurrent(first);
-    BatchAppender out(list);
+    // An appended file's texts are read apart, to be turned into the list's character set once
+    // the file's own is known.
+    TEntryList incoming;
+    BatchAppender out(append ? incoming : list);
+    // Whatever the way out, the entries read so far count, in the right character set.
+    const auto finish = [&] {
+        out.flush();
+        if (report)
+            report->linesSkipped |= linesSkipped;
+        const TextCharset fileCharset =
+            input.decodesUtf16() ? TextCharset::utf8() : charset.result();
+        if (append)
+            moveConverted(incoming, fileCharset, list);
+        else
+            list.setCharset(fileCharset);
+    };
+    bool complete = false;
     try {
-        const bool complete = reader.run(out);
-        out.flush();
-        return complete;
+        complete = reader.run(out);
     } catch (...) {
-        out.flush();
+        finish();
         throw;
     }
+    finish();
+    return complete;
 }
 
-bool ReadSubtitleFile(const std::string& fileName, TEntryList& list, ReadMode mode) {
+bool ReadSubtitleFile(const std::string& fileName, TEntryList& list, ReadMode mode,
+                      ReadReport* report) {
     // Opening never waits (a FIFO nobody writes to would block it), and only a regular file is
     // read: a FIFO, a socket or a device could block a read or never end.
     const int fd = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -157,5 +212,5 @@ bool ReadSubtitleFile(const std::string& fileName, TEntryList& list, ReadMode mo
         throw IoError(IoCode::AccessDenied);
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-    return ReadSubtitleFd(fd, fileName, list, mode, LineReader::kDefaultChunk);
+    return ReadSubtitleFd(fd, fileName, list, mode, LineReader::kDefaultChunk, report);
 }

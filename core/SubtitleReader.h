@@ -10,12 +10,25 @@ enum class ReadMode {
     Append, // numbering starts at the first line's number, blocks must follow the list's end
 };
 
+// What a reading found besides the entries.
+struct ReadReport {
+    // Some entry had lines of text past its second; only the first two were kept.
+    bool linesSkipped = false;
+};
+
 // Adds the blocks of a subtitle file to the end of `list`. Returns false only when append mode
 // stopped at a block that does not start after the list's last finish. Raises IoError,
-// IntegerConversionError or ListIndexError; entries added before a failure stay in the list.
-bool ReadSubtitleFile(const std::string& fileName, TEntryList& list, ReadMode mode);
+// IntegerConversionError, ListIndexError or CharsetError; entries added before a failure stay in
+// the list. A file with a UTF-16 byte-order mark is read as UTF-8.
+//
+// Fresh mode gives the list the file's character set (see CharsetDetector); append mode turns the
+// file's texts into the list's set, and stops with CharsetError at a text that set cannot hold.
+// `report`, if given, learns of skipped lines also when the reading fails; a reading never clears
+// what an earlier one put there.
+bool ReadSubtitleFile(const std::string& fileName, TEntryList& list, ReadMode mode,
+                      ReadReport* report = nullptr);
 
 // The same over an open descriptor, read in chunks of `chunk` bytes; `fileName` names it in
 // errors.
 bool ReadSubtitleFd(int fd, const std::string& fileName, TEntryList& list, ReadMode mode,
-                    std::size_t chunk);
+                    std::size_t chunk, ReadReport* report = nullptr);

@@ -1,0 +1,212 @@
+// Character sets of a list's text: what bytes stand for, the way back, and how a file's set is
+// found.
+#include "Charset.h"
+#include "Errors.h"
+#include "SubtitleReader.h"
+#include "TempFolder.h"
+#include "TestEntries.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <optional>
+#include <string>
+#include <unistd.h>
+
+using namespace std::string_literals;
+
+namespace {
+
+// Sets an environment variable for one scope, and puts back what was there.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : m_name(name) {
+        if (const char* old = std::getenv(name))
+            m_old = old;
+        value ? ::setenv(name, value, 1) : ::unsetenv(name);
+    }
+    ~ScopedEnv() { m_old ? ::setenv(m_name, m_old->c_str(), 1) : ::unsetenv(m_name); }
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_old;
+};
+
+std::string detect(std::initializer_list<std::string> lines) {
+    CharsetDetector detector;
+    for (const std::string& line : lines)
+        detector.feed(line);
+    return detector.result().name();
+}
+
+std::string utf16(const std::string& utf8, bool littleEndian) {
+    std::string out = littleEndian ? "\xFF\xFE" : "\xFE\xFF";
+    // Enough of a UTF-16 encoder for the texts below: the Basic Multilingual Plane.
+    for (std::size_t pos = 0; pos < utf8.size();) {
+        const auto b = static_cast<unsigned char>(utf8[pos]);
+        char32_t c;
+        if (b < 0x80) {
+            c = b, pos += 1;
+        } else if (b < 0xE0) {
+            c = ((b & 0x1F) << 6) | (utf8[pos + 1] & 0x3F), pos += 2;
+        } else {
+            c = ((b & 0x0F) << 12) | ((utf8[pos + 1] & 0x3F) << 6) | (utf8[pos + 2] & 0x3F);
+            pos += 3;
+        }
+        const char high = static_cast<char>(c >> 8), low = static_cast<char>(c & 0xFF);
+        out += littleEndian ? std::string{low, high} : std::string{high, low};
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(Charset, ReadsAndWritesTheBytesOfASingleByteSet) {
+    const std::optional<TextCharset> cp1250 = TextCharset::named("windows-1250");
+    ASSERT_TRUE(cp1250);
+    EXPECT_EQ(cp1250->name(), "WINDOWS-1250");
+    EXPECT_FALSE(cp1250->isUtf8());
+    EXPECT_EQ(cp1250->toUtf8("\xE1rv\xEDzt\xFBr\xF5 \x80"), "árvíztűrő €");
+    EXPECT_EQ(cp1250->fromUtf8("árvíztűrő €"), "\xE1rv\xEDzt\xFBr\xF5 \x80");
+    // A byte the set leaves empty reads as U+FFFD; a character it lacks cannot be written.
+    EXPECT_EQ(cp1250->toUtf8("\x81"), "\xEF\xBF\xBD");
+    EXPECT_EQ(cp1250->fromUtf8("ж"), std::nullopt);
+    EXPECT_EQ(cp1250->fromUtf8("\xFF"), std::nullopt) << "no UTF-8 at all";
+
+    EXPECT_TRUE(TextCharset::named("utf8")->isUtf8());
+    EXPECT_EQ(TextCharset::utf8().toUtf8("a\xFF"), "a\xEF\xBF\xBD");
+    for (const char* refused : {"SHIFT_JIS", "UTF-16", "IBM037", "no such set", ""}) {
+        SCOPED_TRACE(refused);
+        EXPECT_EQ(TextCharset::named(refused), std::nullopt);
+    }
+}
+
+TEST(Charset, CodePageOfTheUsersLanguage) {
+    const struct {
+        const char* locale;
+        const char* page;
+    } cases[] = {
+        {"hu_HU.UTF-8", "WINDOWS-1250"},
+        {"pl_PL", "WINDOWS-1250"},
+        {"ru_RU.UTF-8", "WINDOWS-1251"},
+        {"el_GR", "WINDOWS-1253"},
+        {"tr_TR", "WINDOWS-1254"},
+        {"he_IL", "WINDOWS-1255"},
+        {"ar_EG", "WINDOWS-1256"},
+        {"lt_LT", "WINDOWS-1257"},
+        {"vi_VN", "WINDOWS-1258"},
+        {"th_TH", "WINDOWS-874"},
+        {"en_US.UTF-8", "WINDOWS-1252"},
+        {"C", "WINDOWS-1252"},
+        {"", "WINDOWS-1252"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale);
+        EXPECT_EQ(codePageOfLanguage(c.locale), c.page);
+        EXPECT_TRUE(TextCharset::named(c.page)) << "iconv does not know it";
+    }
+}
+
+TEST(Charset, FindsTheSetOfAFilesText) {
+    const ScopedEnv noChoice("VANTREL_CHARSET", nullptr);
+    const ScopedEnv hungarian("LC_ALL", "hu_HU.UTF-8");
+    EXPECT_EQ(detect({"plain ASCII", "és UTF-8 is"}), "UTF-8");
+    // uchardet's answer; ISO-8859-1 reads as its superset.
+    EXPECT_EQ(detect({"Je suis all\xE9 \xE0 la plage avec mon fr\xE8re, c'\xE9tait tr\xE8s beau."}),
+              "WINDOWS-1252");
+    // Where uchardet has no answer, the user's language decides.
+    EXPECT_EQ(detect({"\x80\x81\x82"}), "WINDOWS-1250");
+    {
+        const ScopedEnv chosen("VANTREL_CHARSET", "iso-8859-2");
+        EXPECT_EQ(detect({"\x80\x81\x82"}), "ISO-8859-2");
+        EXPECT_EQ(detect({"caf\xC3\xA9"}), "UTF-8") << "the choice is for text that is no UTF-8";
+    }
+}
+
+// A UTF-16 file reads as UTF-8, whatever the size of the reads, and the list becomes UTF-8.
+TEST(Charset, ReadsUtf16FilesAsUtf8) {
+    TempFolder dir;
+    const std::string text =
+        "1\r\n00:00:01,000 --> 00:00:02,000\r\nárvíztűrő tükörfúrógép\r\n中文\r\n\r\n"
+        "2\r\n00:00:03,000 --> 00:00:04,000\r\nжук\r\n\r\n";
+    const std::vector<Ttablazatelem> expected = {
+        makeEntry("00:00:01:000", "00:00:02:000", "árvíztűrő tükörfúrógép", "中文"),
+        makeEntry("00:00:03:000", "00:00:04:000", "жук")};
+    for (const bool little : {true, false}) {
+        SCOPED_TRACE(little ? "little endian" : "big endian");
+        const std::string name = dir.write("utf16.srt", utf16(text, little));
+        for (const std::size_t chunk : {1, 2, 3, 5, 1 << 20}) {
+            SCOPED_TRACE(chunk);
+            TEntryList list;
+            list.setCharset(*TextCharset::named("windows-1250"));
+            const int fd = ::open(name.c_str(), O_RDONLY);
+            ASSERT_GE(fd, 0);
+            EXPECT_TRUE(ReadSubtitleFd(fd, name, list, ReadMode::Fresh, chunk));
+            ::close(fd);
+            EXPECT_EQ(std::vector<Ttablazatelem>(list.begin(), list.end()), expected);
+            EXPECT_TRUE(list.charset().isUtf8());
+        }
+    }
+    // Half a character at the end, and a lone surrogate, read as U+FFFD.
+    TEntryList list;
+    ReadSubtitleFile(dir.write("odd.srt", utf16("1\r\n00:00:01,000 --> 00:00:02,000\r\nx", true) +
+                                              "\x00\xD8y\x00\r\x00\n\x00\x01"s),
+                     list, ReadMode::Fresh);
+    ASSERT_EQ(list.count(), 1);
+    EXPECT_EQ(list.at(0).Text, "x\xEF\xBF\xBDy");
+    EXPECT_EQ(list.at(0).Text2, "\xEF\xBF\xBD");
+}
+
+// An appended file's texts take the list's set; one that cannot stops the reading there.
+TEST(Charset, AppendedTextsTakeTheListsSet) {
+    TempFolder dir;
+    const ScopedEnv noChoice("VANTREL_CHARSET", nullptr);
+    TEntryList list;
+    list.append(makeEntry("00:00:01:000", "00:00:02:000", "\xE9l\xF5"));
+    list.setCharset(*TextCharset::named("windows-1250"));
+
+    const std::string utf8 = "2\r\n00:00:03:000 --> 00:00:04:000\r\nőű\r\n\r\n"
+                             "3\r\n00:00:05:000 --> 00:00:06:000\r\nplain\r\n€\r\n\r\n"
+                             "4\r\n00:00:07:000 --> 00:00:08:000\r\nжук\r\n\r\n"
+                             "5\r\n00:00:09:000 --> 00:00:10:000\r\nnever read\r\n\r\n";
+    EXPECT_THAT([&] { ReadSubtitleFile(dir.write("more.srt", utf8), list, ReadMode::Append); },
+                testing::ThrowsMessage<CharsetError>(testing::StrEq(
+                    "Error: The text can not be written in the file's character set!")));
+    ASSERT_EQ(list.count(), 3);
+    EXPECT_EQ(list.at(1).Text, "\xF5\xFB");
+    EXPECT_EQ(list.at(2).Text2, "\x80");
+    EXPECT_EQ(list.charset().name(), "WINDOWS-1250");
+
+    // A file in the list's own set keeps its bytes.
+    ReadSubtitleFile(dir.write("same.srt", "9\r\n00:00:11:000 --> 00:00:12:000\r\n\xE1rv\xEDz\r\n"),
+                     list, ReadMode::Append);
+    EXPECT_EQ(list.last().Text, "\xE1rv\xEDz");
+}
+
+TEST(Charset, ReportsEntriesWithLinesPastTheSecond) {
+    TempFolder dir;
+    const struct {
+        const char* what;
+        std::string bytes;
+        bool skipped;
+    } cases[] = {
+        {"two lines", "1\r\n00:00:01:000 --> 00:00:02:000\r\na\r\nb\r\n\r\n", false},
+        {"a third line", "1\r\n00:00:01:000 --> 00:00:02:000\r\na\r\nb\r\nc\r\n\r\n", true},
+        {"a third line at the end", "1\r\n00:00:01:000 --> 00:00:02:000\r\na\r\nb\r\nc", true},
+        // After the empty line that ends a block, stray text belongs to no entry.
+        {"text between blocks", "1\r\n00:00:01:000 --> 00:00:02:000\r\na\r\n\r\nstray\r\n", false},
+        {"one line, then the next block",
+         "1\r\n00:00:01:000 --> 00:00:02:000\r\na\r\n2\r\n"
+         "00:00:03:000 --> 00:00:04:000\r\nb\r\n",
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TEntryList list;
+        ReadReport report;
+        ReadSubtitleFile(dir.write("in.srt", c.bytes), list, ReadMode::Fresh, &report);
+        EXPECT_EQ(report.linesSkipped, c.skipped);
+    }
+}
