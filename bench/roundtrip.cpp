@@ -62,10 +62,22 @@ bool parse(int argc, char** argv, Options& options) {
     return true;
 }
 
+constexpr char kLinesSkipped[] =
+    "Some entries had more than two lines of text; only the first two were kept.\n";
+
 void run(const Options& options, TEntryList& list) {
-    ReadSubtitleFile(options.in, list, ReadMode::Fresh);
+    ReadReport report;
+    // Told once, however many files had such entries, and also when a reading fails.
+    struct Notice {
+        const ReadReport& report;
+        ~Notice() {
+            if (report.linesSkipped)
+                std::fputs(kLinesSkipped, stderr);
+        }
+    } notice{report};
+    ReadSubtitleFile(options.in, list, ReadMode::Fresh, &report);
     for (const std::string& file : options.appends) {
-        if (!ReadSubtitleFile(file, list, ReadMode::Append))
+        if (!ReadSubtitleFile(file, list, ReadMode::Append, &report))
             std::fputs("Error: The new time smaller than the old time!\n", stderr);
     }
     if (options.shift) {

@@ -1,5 +1,7 @@
 #include "Unit2.h"
 
+#include "ListText.h"
+
 #include <QAbstractEventDispatcher>
 #include <QLabel>
 
@@ -117,9 +119,8 @@ void Mediafigyel::showPending() {
 }
 
 void Mediafigyel::ShowTexts() {
-    const auto local = [](const std::string& text) {
-        return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
-    };
+    // On the GUI thread, which alone sets the list's character set.
+    const auto local = [this](const std::string& text) { return shownText(m_entries, text); };
     if (FFound && !FText2.empty())
         m_upper->show();
     m_lower->setVisible(FFound);

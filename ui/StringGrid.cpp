@@ -33,7 +33,14 @@ QString GridModel::cell(int column, int row) const {
         return {};
     const std::string& text =
         m_cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
-    return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
+    return m_decode ? m_decode(text)
+                    : QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+void GridModel::setDecoder(Decoder decoder) {
+    m_decode = std::move(decoder);
+    if (m_shownRows > 0)
+        emit dataChanged(index(0, 0), index(m_shownRows - 1, kColumns - 1), {Qt::DisplayRole});
 }
 
 void GridModel::setGridRowCount(int rows) {

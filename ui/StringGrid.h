@@ -4,20 +4,25 @@
 #include <QTableView>
 
 #include <array>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 // Cell texts and a row count. Writing is cheap and never fails, also beyond the row count: texts
-// are kept as the program's own bytes (in the locale's character set) and converted only for the
-// rows on screen, and the view is told of changes once per turn of the event loop, so filling
-// 100,000 rows costs little more than copying their bytes.
+// are kept as the program's own bytes and decoded only for the rows on screen, and the view is
+// told of changes once per turn of the event loop, so filling 100,000 rows costs little more than
+// copying their bytes.
 class GridModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     static constexpr int kColumns = 4;
 
     explicit GridModel(QObject* parent = nullptr);
+
+    // How cell bytes become text: UTF-8 unless set.
+    using Decoder = std::function<QString(std::string_view)>;
+    void setDecoder(Decoder decoder);
 
     void setCell(int column, int row, std::string_view text);
     QString cell(int column, int row) const;
@@ -47,6 +52,7 @@ private:
     bool m_headerDirty = false;
     bool m_flushPending = false;
     QVariant m_timeFont;
+    Decoder m_decode;
 };
 
 // The table: row 0 is the fixed header row, rows 1.. are data rows selected as whole rows.
@@ -64,6 +70,7 @@ public:
         m_model->setCell(column, row, text);
     }
     QString cell(int column, int row) const { return m_model->cell(column, row); }
+    void setDecoder(GridModel::Decoder decoder) { m_model->setDecoder(std::move(decoder)); }
     int rowCount() const { return m_model->gridRowCount(); }
     void setRowCount(int rows) { m_model->setGridRowCount(rows); }
 

@@ -2,6 +2,7 @@
 
 #include "AccessibleDisplay.h"
 #include "Fonts.h"
+#include "ListText.h"
 #include "SubtitleReader.h"
 #include "SubtitleWriter.h"
 #include "TimeShift.h"
@@ -62,6 +63,8 @@ TForm1::TForm1(std::unique_ptr<MediaPlayer> player, Dialogs& dialogs, QWidget* p
     Edit3 = addEdit(528, 344, 73);
     Button2 = addButton("Finish Time", 536, 312, 75, &TForm1::Button2Click);
     StringGrid1 = new StringGrid(m_client);
+    // The table shows the list's bytes in the list's character set, whichever it is by then.
+    StringGrid1->setDecoder([](std::string_view bytes) { return shownText(EntryList, bytes); });
     StringGrid1->setGeometry(32, 400, 561, 129);
     Button3 = addButton("Add text to the grid", 112, 368, 135, &TForm1::Button3Click);
     Button4 = addButton("Goto Position", 264, 312, 75, &TForm1::Button4Click);
@@ -275,7 +278,7 @@ void TForm1::nameFields() {
 void TForm1::showError(std::string_view text) noexcept {
     try {
         // A NUL quoted from a file shows as a mark instead of cutting the message short.
-        QString shown = QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
+        QString shown = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
         shown.replace(QChar(u'\0'), QChar(0x2400));
         m_dialogs.showError(shown);
     } catch (...) {
@@ -320,13 +323,18 @@ void TForm1::FillGridGrowing() {
 
 namespace {
 
-QString local(std::string_view bytes) {
-    return QString::fromLocal8Bit(bytes.data(), static_cast<qsizetype>(bytes.size()));
+QString shownTime(const TTimeDigits& digits) {
+    return QString::fromUtf8(DigitsToText(digits));
 }
 
-std::string bytes(const QString& text) {
-    return text.toLocal8Bit().toStdString();
+// Time fields and shift amounts: only digits make it into the list, so their bytes need no
+// character set but the one the error box reads.
+std::string utf8(const QString& text) {
+    return text.toUtf8().toStdString();
 }
+
+const QString kLinesSkipped =
+    QStringLiteral("Some entries had more than two lines of text; only the first two were kept.");
 
 // Numbers the user reads and types follow the locale's decimal separator; the C library's
 // numeric locale stays "C" for libmpv.
@@ -340,7 +348,7 @@ QLocale userLocale() {
 
 void TForm1::capturePosition(QLineEdit* field) {
     const double position = WindowsMediaPlayer1->currentPosition();
-    field->setText(local(DigitsToText(SecondsToDigits(position))));
+    field->setText(shownTime(SecondsToDigits(position)));
 }
 
 void TForm1::stepPosition(double seconds) {
@@ -357,8 +365,8 @@ void TForm1::Button2Click(QObject*) {
 }
 
 void TForm1::Button3Click(QObject*) {
-    PendingEntry.StartTime = TextToDigits(bytes(Edit2->text()), 1);
-    PendingEntry.FinishTime = TextToDigits(bytes(Edit3->text()), 1);
+    PendingEntry.StartTime = TextToDigits(utf8(Edit2->text()), 1);
+    PendingEntry.FinishTime = TextToDigits(utf8(Edit3->text()), 1);
     PendingEntry.StartSec = DigitsToSeconds(PendingEntry.StartTime);
     PendingEntry.FinishSec = DigitsToSeconds(PendingEntry.FinishTime);
     if (!(PendingEntry.StartSec < PendingEntry.FinishSec)) {
@@ -366,8 +374,15 @@ void TForm1::Button3Click(QObject*) {
             "Error: The intervall not correct! The start time smaller then finish time!"));
         return;
     }
-    PendingEntry.Text = bytes(Edit1->text());
-    PendingEntry.Text2 = bytes(Edit4->text());
+    // Stored in the list's character set, so a file stays in one set.
+    const std::optional<std::string> text = storedText(EntryList, Edit1->text());
+    const std::optional<std::string> text2 = storedText(EntryList, Edit4->text());
+    if (!text || !text2) {
+        m_dialogs.showMessage(QString::fromUtf8(CharsetError().what()));
+        return;
+    }
+    PendingEntry.Text = *text;
+    PendingEntry.Text2 = *text2;
     if (EntryList.InsertEntry(PendingEntry) == InsertResult::Overlap) {
         m_dialogs.showMessage(QStringLiteral(
             "Error: The time intervall is not correct! The intervall is in other intervall!"));
@@ -421,10 +436,10 @@ void TForm1::Button5Click(QObject*) {
 
 void TForm1::Button6Click(QObject*) {
     const Ttablazatelem& entry = EntryList.at(StringGrid1->selection().bottom - 1);
-    Edit2->setText(local(DigitsToText(entry.StartTime)));
-    Edit3->setText(local(DigitsToText(entry.FinishTime)));
-    Edit1->setText(local(entry.Text));
-    Edit4->setText(local(entry.Text2));
+    Edit2->setText(shownTime(entry.StartTime));
+    Edit3->setText(shownTime(entry.FinishTime));
+    Edit1->setText(shownText(EntryList, entry.Text));
+    Edit4->setText(shownText(EntryList, entry.Text2));
     WindowsMediaPlayer1->setCurrentPosition(entry.StartSec);
 }
 
@@ -484,9 +499,13 @@ void TForm1::Opensubfile1Click(QObject*) {
         for (int column = 0; column < GridModel::kColumns; ++column)
             StringGrid1->setCell(column, row, {});
     const QString name = m_dialogs.openFileName();
+    ReadReport report;
     if (!name.isEmpty())
-        ReadSubtitleFile(QFile::encodeName(name).toStdString(), EntryList, ReadMode::Fresh);
+        ReadSubtitleFile(QFile::encodeName(name).toStdString(), EntryList, ReadMode::Fresh,
+                         &report);
     FillGridGrowing();
+    if (report.linesSkipped)
+        m_dialogs.showMessage(kLinesSkipped);
 }
 void TForm1::Exit1Click(QObject*) {
     Watching = false;
@@ -501,10 +520,14 @@ void TForm1::Hozzfz1Click(QObject*) {
     const QString name = m_dialogs.openFileName();
     if (name.isEmpty())
         return;
-    if (!ReadSubtitleFile(QFile::encodeName(name).toStdString(), EntryList, ReadMode::Append))
+    ReadReport report;
+    if (!ReadSubtitleFile(QFile::encodeName(name).toStdString(), EntryList, ReadMode::Append,
+                          &report))
         m_dialogs.showMessage(QStringLiteral("Error: The new time smaller than the old time!"));
     StringGrid1->setRowCount(5);
     FillGridGrowing();
+    if (report.linesSkipped)
+        m_dialogs.showMessage(kLinesSkipped);
 }
 void TForm1::Eltol1Click(QObject*) {
     if (!SubtitleOpened) {
@@ -514,7 +537,7 @@ void TForm1::Eltol1Click(QObject*) {
     // Only Ok shifts: Cancel and the close box leave every entry where it was.
     if (Form3->exec() != QDialog::Accepted)
         return;
-    ApplyShift(EntryList, bytes(ShiftHour), bytes(ShiftMin), bytes(ShiftSec), bytes(ShiftMSec),
+    ApplyShift(EntryList, utf8(ShiftHour), utf8(ShiftMin), utf8(ShiftSec), utf8(ShiftMSec),
                ShiftAdd);
     StringGrid1->setRowCount(5);
     FillGridGrowing();

@@ -48,6 +48,15 @@ grep -q "^00:00:01:000 --> 00:00:02:000" "$work/out.srt" || fail "the shift ran 
 grep -qx "File not found" "$work/err" || fail "no 'File not found': $(cat "$work/err")"
 [ -e "$work/out.srt" ] && [ ! -s "$work/out.srt" ] || fail "the empty list was not saved"
 
+# Lines past an entry's second are dropped, said once on stderr, and the run still succeeds.
+crlf 1 "00:00:01,000 --> 00:00:02,000" "one" "two" "three" "" > "$work/three.srt"
+crlf 5 "00:00:03,000 --> 00:00:04,000" "four" "five" "six" "" > "$work/three-more.srt"
+"$tool" "$work/three.srt" "$work/out.srt" --append "$work/three-more.srt" 2>"$work/err" ||
+    fail "dropped third lines failed the run"
+[ "$(cat "$work/err")" = "Some entries had more than two lines of text; only the first two were kept." ] ||
+    fail "wrong notice of dropped lines: $(cat "$work/err")"
+[ "$(grep -c -- '-->' "$work/out.srt")" -eq 2 ] || fail "the entries with third lines were not saved"
+
 # A file size limit far below the output, with the signal it raises at its default action, as a
 # shell starts the tool: the save fails with a message, the old file stays, nothing else is left.
 i=0

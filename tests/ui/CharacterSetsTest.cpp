@@ -1,0 +1,238 @@
+// Files in other character sets through the window: shown right in the table, on the caption
+// strips and in the fields, saved byte for byte, typed and appended text in the list's own set,
+// and the notice about skipped third lines.
+#include "TestWindow.h"
+
+#include "Charset.h"
+#include "SubtitleReader.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const QString corpus = QStringLiteral(VANTREL_CORPUS_DIR);
+const QString cannotHold =
+    "message: Error: The text can not be written in the file's character set!";
+const QString linesSkipped =
+    "message: Some entries had more than two lines of text; only the first two were kept.";
+
+QByteArray readBytes(const QString& name) {
+    QFile file(name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
+}
+
+void writeBytes(const QString& name, const QByteArray& bytes) {
+    QFile file(name);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// Every text cell of the table.
+QStringList textCells(const TForm1& f) {
+    QStringList cells;
+    for (int r = 1; r < f.StringGrid1->rowCount(); ++r)
+        cells << f.StringGrid1->cell(2, r) << f.StringGrid1->cell(3, r);
+    return cells;
+}
+
+// "Hungarian" in windows-1250, with letters that are not in windows-1252.
+const QByteArray cp1250Block =
+    "1\r\n00:00:01:000 --> 00:00:02:000\r\nMagyar \xF5r\xFClt \xFBr\r\n\r\n";
+
+} // namespace
+
+class CharacterSetsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() {
+        m_dir = std::make_unique<QTemporaryDir>();
+        qunsetenv("VANTREL_CHARSET");
+    }
+
+    void corpusFiles_data();
+    void corpusFiles();
+    void typedTextTakesTheListsSet();
+    void appendedFileTakesTheListsSet();
+    void linesPastTheSecondAreReported();
+
+private:
+    QString path(const QString& name) const { return m_dir->filePath(name); }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+// One line of each real file that is no UTF-8, as a person reads it. Each was checked by hand
+// once: the file's bytes of that line, decoded with iconv from the set named here, read as the
+// sentence shown (Spanish, English, Persian, French, Croatian, Russian, Hungarian, French, and
+// English after the UTF-16 file's own Chinese example).
+void CharacterSetsTest::corpusFiles_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("charset");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("Spanish") << "4989_ES.srt"
+                             << "WINDOWS-1252"
+                             << "<i>No preguntes de dónde";
+    QTest::newRow("English with a pound sign")
+        << "Children.of.Men.2006.DVD5.720p.HDDVD.x264-REVEiLLE.srt"
+        << "WINDOWS-1252"
+        << " I can get you £5,000.";
+    QTest::newRow("Persian") << "Grown Ups.2010.R5.LiNE.Xvid {1337x}-Noir.srt"
+                             << "WINDOWS-1256"
+                             << "تقديم ميكند";
+    QTest::newRow("French") << "SWEDISHDICKS_101_CORRECTS_08022018_SECONVERT.srt"
+                            << "WINDOWS-1252"
+                            << "<i>on trouve une âme sœur.</i>";
+    QTest::newRow("Croatian") << "auto_detect_windows-1250.srt"
+                              << "WINDOWS-1250"
+                              << "Neće da izađe odatle.";
+    QTest::newRow("Russian") << "jPod.S01E01.HDTV.XviD-2HD.srt"
+                             << "WINDOWS-1251"
+                             << "Доброе утро, Бри!";
+    QTest::newRow("Hungarian") << "non-utf8-win-eol.srt"
+                               << "ISO-8859-2"
+                               << "<i>Az előző részek tartalmából...</i>";
+    QTest::newRow("French in capitals") << "windows-1252.srt"
+                                        << "WINDOWS-1252"
+                                        << "CE FILM RELATE DES ÉVÉNEMENTS";
+    QTest::newRow("UTF-16") << "utf16-test.srt"
+                            << "UTF-8"
+                            << "中文鍵盤/中文键盘";
+}
+
+void CharacterSetsTest::corpusFiles() {
+    QFETCH(QString, file);
+    QFETCH(QString, charset);
+    QFETCH(QString, line);
+    if (!QDir(corpus).exists())
+        QSKIP("no subtitle corpus");
+    TestWindow w;
+    TForm1& f = *w.form;
+    const QString name = corpus + "/" + file;
+    if (file.startsWith("utf16")) {
+        // An excerpt numbered from 1097: appended behind a list that ends before its first time.
+        f.Opensubfile1->trigger();
+        f.Edit2->setText("00:00:01:000");
+        f.Edit3->setText("00:00:02:000");
+        f.Button3->click();
+        w.dialogs.openAnswers.push_back(name);
+        f.Hozzfz1->trigger();
+        QCOMPARE(EntryList.count(), 3);
+    } else {
+        w.dialogs.openAnswers.push_back(name);
+        f.Opensubfile1->trigger();
+    }
+    QCOMPARE(QString::fromStdString(EntryList.charset().name()), charset);
+    QVERIFY2(textCells(f).contains(line), qPrintable(textCells(f).mid(0, 6).join(" / ")));
+
+    // Saved, the texts are the file's own bytes; only the time lines take the program's form.
+    const std::vector<Ttablazatelem> read(EntryList.begin(), EntryList.end());
+    w.dialogs.saveAnswers.push_back(path("saved.srt"));
+    f.SaveSubfile1->trigger();
+    TEntryList saved;
+    ReadSubtitleFile(path("saved.srt").toStdString(), saved, ReadMode::Fresh);
+    QCOMPARE(saved.count(), static_cast<int>(read.size()));
+    for (std::size_t i = 0; i < read.size(); ++i) {
+        QCOMPARE(saved.at(static_cast<int>(i)).Text.view(), read[i].Text.view());
+        QCOMPARE(saved.at(static_cast<int>(i)).Text2.view(), read[i].Text2.view());
+    }
+    const std::optional<std::string> bytes =
+        TextCharset::named(charset.toStdString())->fromUtf8(line.toStdString());
+    QVERIFY(bytes);
+    QVERIFY(readBytes(path("saved.srt")).contains(QByteArray::fromStdString(*bytes)));
+    QCOMPARE(saved.charset().name(), charset.toStdString());
+
+    // The fields and the caption strip show it too.
+    const int row = static_cast<int>(textCells(f).indexOf(line)) / 2 + 1;
+    f.StringGrid1->selectRows(row, row);
+    f.Button6->click();
+    QVERIFY(f.Edit1->text() == line || f.Edit4->text() == line);
+}
+
+void CharacterSetsTest::typedTextTakesTheListsSet() {
+    TestWindow w;
+    TForm1& f = *w.form;
+    writeBytes(path("hu.srt"), cp1250Block);
+    qputenv("VANTREL_CHARSET", "windows-1250");
+    w.dialogs.openAnswers.push_back(path("hu.srt"));
+    f.Opensubfile1->trigger();
+    QCOMPARE(f.StringGrid1->cell(2, 1), QString("Magyar őrült űr"));
+    // The caption strip under the position reads the list's set as well.
+    w.player->position = 1.5;
+    w.dialogs.openAnswers.push_back("clip.mkv");
+    f.Openvidoe1->trigger();
+    QTRY_COMPARE(f.Panel2->text(), QString("Magyar őrült űr"));
+    Watching = false;
+
+    f.Edit2->setText("00:00:03:000");
+    f.Edit3->setText("00:00:04:000");
+    f.Edit1->setText("őű €");
+    f.Button3->click();
+    QCOMPARE(EntryList.count(), 2);
+    QCOMPARE(EntryList.at(1).Text.view(), "\xF5\xFB \x80");
+    QCOMPARE(f.StringGrid1->cell(2, 2), QString("őű €"));
+
+    // Cyrillic has no place in windows-1250: nothing is added.
+    f.Edit2->setText("00:00:05:000");
+    f.Edit3->setText("00:00:06:000");
+    f.Edit4->setText("жук");
+    f.Button3->click();
+    QCOMPARE(w.dialogs.log.last(), cannotHold);
+    QCOMPARE(EntryList.count(), 2);
+
+    // A new list is UTF-8 again, and takes it.
+    f.Opensubfile1->trigger();
+    f.Edit2->setText("00:00:05:000");
+    f.Edit3->setText("00:00:06:000");
+    f.Edit4->setText("жук");
+    f.Button3->click();
+    QCOMPARE(EntryList.count(), 1);
+    QCOMPARE(EntryList.at(0).Text2.view(), "жук");
+}
+
+void CharacterSetsTest::appendedFileTakesTheListsSet() {
+    TestWindow w;
+    TForm1& f = *w.form;
+    writeBytes(path("hu.srt"), cp1250Block);
+    writeBytes(path("more.srt"), "2\r\n00:00:03:000 --> 00:00:04:000\r\nörült őz\r\n€\r\n\r\n");
+    qputenv("VANTREL_CHARSET", "windows-1250");
+    w.dialogs.openAnswers.push_back(path("hu.srt"));
+    f.Opensubfile1->trigger();
+    w.dialogs.openAnswers.push_back(path("more.srt"));
+    f.Hozzfz1->trigger();
+    QCOMPARE(f.StringGrid1->cell(2, 2), QString("örült őz"));
+
+    w.dialogs.saveAnswers.push_back(path("one set.srt"));
+    f.SaveSubfile1->trigger();
+    QCOMPARE(readBytes(path("one set.srt")),
+             "1\r\n00:00:01:000 --> 00:00:02:000\r\nMagyar \xF5r\xFClt \xFBr\r\n\r\n"
+             "2\r\n00:00:03:000 --> 00:00:04:000\r\n\xF6r\xFClt \xF5z\r\n\x80\r\n\r\n");
+}
+
+void CharacterSetsTest::linesPastTheSecondAreReported() {
+    TestWindow w;
+    TForm1& f = *w.form;
+    const QByteArray threeLines = "1\r\n00:00:01:000 --> 00:00:02:000\r\na\r\nb\r\nc\r\n\r\n"
+                                  "2\r\n00:00:03:000 --> 00:00:04:000\r\nd\r\ne\r\nf\r\n\r\n";
+    writeBytes(path("three.srt"), threeLines);
+    writeBytes(path("later.srt"), "7\r\n00:00:05:000 --> 00:00:06:000\r\ng\r\nh\r\ni\r\n\r\n");
+    writeBytes(path("two.srt"), "9\r\n00:00:07:000 --> 00:00:08:000\r\nj\r\nk\r\n\r\n");
+
+    w.dialogs.openAnswers = {path("three.srt"), path("later.srt"), path("two.srt")};
+    f.Opensubfile1->trigger();
+    f.Hozzfz1->trigger();
+    f.Hozzfz1->trigger();
+    QCOMPARE(w.dialogs.log, QStringList({"open", linesSkipped, "open", linesSkipped, "open"}));
+    QCOMPARE(EntryList.count(), 4);
+    QCOMPARE(f.StringGrid1->cell(3, 3), QString("h"));
+}
+
+QTEST_MAIN(CharacterSetsTest)
+#include "CharacterSetsTest.moc"
