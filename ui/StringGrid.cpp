@@ -44,7 +44,14 @@ void GridModel::setDecoder(Decoder decoder) {
 }
 
 void GridModel::setGridRowCount(int rows) {
-    m_rowCount = std::max(rows, 1);
+    rows = std::max(rows, 1);
+    // A dropped row forgets its texts, so that growing again never brings back an entry that is
+    // no longer in the list. clear() keeps the buffers for the next refill.
+    if (rows < m_rowCount)
+        for (std::size_t r = static_cast<std::size_t>(rows); r < m_cells.size(); ++r)
+            for (std::string& text : m_cells[r])
+                text.clear();
+    m_rowCount = rows;
     scheduleFlush();
 }
 

@@ -1,3 +1,4 @@
+#include "ApplicationSetup.h"
 #include "HeapAdvice.h"
 #include "MpvPlayer.h"
 #include "QtDialogs.h"
@@ -5,7 +6,6 @@
 #include "Unit3.h"
 
 #include <QApplication>
-#include <QIcon>
 
 #include <clocale>
 #include <memory>
@@ -15,10 +15,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     // libmpv refuses to start unless numbers are read and written the C way.
     std::setlocale(LC_NUMERIC, "C");
-    QApplication::setApplicationName(QStringLiteral("vantrel"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Vantrel"));
-    QApplication::setDesktopFileName(QStringLiteral("vantrel"));
-    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("vantrel")));
+    setUpApplication();
 
     QtDialogs dialogs;
     std::unique_ptr<MediaPlayer> player;

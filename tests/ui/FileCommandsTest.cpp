@@ -188,6 +188,7 @@ private slots:
     void openSubfile();
     void openSubfileStartsAfreshBeforeAsking();
     void openSubfileCancelled();
+    void noOldRowAfterCancelledOpen();
     void openSubfileFails_data();
     void openSubfileFails();
     void readRefusedWithoutAccess();
@@ -578,6 +579,36 @@ void FileCommandsTest::openSubfileCancelled() {
     QCOMPARE(table(f), QStringList(header) + emptyRows(4));
     QCOMPARE(edits(f), QStringList({"", "", "", ""}));
     QVERIFY(SubtitleOpened);
+}
+
+// The rows the cancelled open dropped come back empty as entries are added by hand, and a row
+// without an entry still gives the index error.
+void FileCommandsTest::noOldRowAfterCancelledOpen() {
+    TestWindow w;
+    TForm1& f = *w.form;
+    openBlocks(w, 10);
+    f.Opensubfile1->trigger();
+    for (int i = 0; i < 4; ++i)
+        addByHand(f, timeText(100 + 2 * i), timeText(101 + 2 * i), "by hand");
+    QStringList added;
+    for (int i = 0; i < 4; ++i)
+        added << timeText(100 + 2 * i) + " | " + timeText(101 + 2 * i) + " | by hand | ";
+    QCOMPARE(table(f), QStringList(header) + added + emptyRows(1));
+
+    w.dialogs.log.clear();
+    w.dialogs.confirmAnswers = {true};
+    f.StringGrid1->selectRows(5, 5);
+    f.Button6->click();
+    f.Button5->click();
+    QCOMPARE(w.dialogs.log, QStringList({"error: List index out of bounds (4)",
+                                         "confirm: Are you sure to delete this?",
+                                         "error: List index out of bounds (4)"}));
+    QCOMPARE(EntryList.count(), 4);
+    QCOMPARE(table(f), QStringList(header) + added + emptyRows(1));
+
+    addByHand(f, timeText(200), timeText(201), "fifth");
+    added << timeText(200) + " | " + timeText(201) + " | fifth | ";
+    QCOMPARE(table(f), QStringList(header) + added + emptyRows(1));
 }
 
 void FileCommandsTest::openSubfileFails_data() {

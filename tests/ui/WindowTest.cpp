@@ -246,6 +246,15 @@ void WindowTest::gridCellsBeyondRowCount() {
     grid.setRowCount(2);
     grid.flush();
     QCOMPARE(grid.model()->rowCount(), 1);
+    // Rows dropped by a lower count come back empty; a text written beyond the count afterwards
+    // shows when the rows reach it.
+    grid.setCell(0, 1, "kept");
+    grid.setCell(1, 12, "later");
+    grid.setRowCount(13);
+    grid.flush();
+    QCOMPARE(grid.model()->index(0, 0).data().toString(), QString("kept"));
+    QCOMPARE(grid.model()->index(9, 2).data().toString(), QString());
+    QCOMPARE(grid.model()->index(11, 1).data().toString(), QString("later"));
 }
 
 void WindowTest::formCreate() {
