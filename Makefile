@@ -1,19 +1,32 @@
 # The two commands of the README, and the rest of the workflow. Every target installs what it
-# needs first, so each works on a fresh Debian 12 machine.
-.PHONY: run test bench compare fuzz install uninstall format deps clean
+# needs first, so each works on a fresh Debian 12 machine: `make run`, `make install` and
+# `make package` only what building and running the program need, the others also what the tests,
+# benchmarks and fuzzers add.
+.PHONY: run test bench compare fuzz package install uninstall format deps deps-run clean
 
 CMAKE_BUILD = cmake --build --preset
 FUZZ_SECONDS ?= 30
 
 deps:
-	@scripts/install-deps
+	@scripts/install-deps all
 
-build/release/build.ninja: CMakePresets.json CMakeLists.txt | deps
+deps-run:
+	@scripts/install-deps run
+
+build/release/build.ninja: CMakePresets.json CMakeLists.txt | deps-run
 	cmake --preset release
 
-run: deps build/release/build.ninja
-	$(CMAKE_BUILD) release
-	build/release/vantrel
+build/bench/build.ninja: CMakePresets.json CMakeLists.txt | deps
+	cmake --preset bench
+
+# Without a display Qt would abort with a page about its platform plugins.
+run: deps-run build/release/build.ninja
+	$(CMAKE_BUILD) release --target vantrel
+	@if [ -z "$$DISPLAY$$WAYLAND_DISPLAY$$QT_QPA_PLATFORM" ]; then \
+		echo "no display: run this in a desktop session"; \
+	else \
+		build/release/vantrel; \
+	fi
 
 test: deps
 	cmake --preset debug
@@ -29,30 +42,42 @@ test: deps
 	$(CMAKE_BUILD) fuzz
 	scripts/fuzz $(FUZZ_SECONDS)
 
-bench: deps build/release/build.ninja
-	$(CMAKE_BUILD) release
-	build/release/bench/core_bench
-	build/release/bench/ui_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
-	build/release/bench/watcher_bench 20
-	scripts/startup-time
+bench: deps build/bench/build.ninja
+	$(CMAKE_BUILD) bench
+	build/bench/bench/core_bench
+	build/bench/bench/ui_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+	build/bench/bench/watcher_bench 20
+	PROGRAM=build/bench/vantrel scripts/startup-time
 
 # Our round trip against an I/O floor, a minimal parser, ffmpeg and a Python library.
 compare: bench
-	../shared/bench/compare build/release/bench/vantrel-roundtrip --cues 100000 1000000
+	../shared/bench/compare build/bench/bench/vantrel-roundtrip --cues 100000 1000000
 
-# The program, its menu entry and its icon under PREFIX (/usr/local unless given).
+# build/release/vantrel_<version>_amd64.deb, for `sudo apt install ./vantrel_<version>_amd64.deb`.
+package: deps-run build/release/build.ninja
+	$(CMAKE_BUILD) release --target package
+
+# The program, its menu entry, icon, description and manual page under PREFIX (/usr/local unless
+# given).
 PREFIX ?= /usr/local
 SUDO := $(shell [ "$$(id -u)" -eq 0 ] || echo sudo)
 
-install: deps build/release/build.ninja
-	$(CMAKE_BUILD) release --target vantrel
+install: deps-run build/release/build.ninja
+	$(CMAKE_BUILD) release --target vantrel vantrel_docs
 	$(SUDO) cmake --install build/release --prefix $(PREFIX)
 	-$(SUDO) gtk-update-icon-cache -q -t $(PREFIX)/share/icons/hicolor 2>/dev/null
 	-$(SUDO) update-desktop-database -q $(PREFIX)/share/applications 2>/dev/null
 
+# Also the menu entry's name before it became the description's id.
 uninstall:
-	$(SUDO) rm -f $(PREFIX)/bin/vantrel $(PREFIX)/share/applications/vantrel.desktop \
-		$(PREFIX)/share/icons/hicolor/scalable/apps/vantrel.svg
+	$(SUDO) rm -f $(PREFIX)/bin/vantrel \
+		$(PREFIX)/share/applications/org.vantrel.Vantrel.desktop \
+		$(PREFIX)/share/applications/vantrel.desktop \
+		$(PREFIX)/share/icons/hicolor/scalable/apps/vantrel.svg \
+		$(PREFIX)/share/metainfo/org.vantrel.Vantrel.metainfo.xml \
+		$(PREFIX)/share/man/man1/vantrel.1.gz \
+		$(PREFIX)/share/doc/vantrel/copyright $(PREFIX)/share/doc/vantrel/changelog.gz
+	$(SUDO) rmdir $(PREFIX)/share/doc/vantrel 2>/dev/null || true
 
 fuzz: deps
 	cmake --preset fuzz

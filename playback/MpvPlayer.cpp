@@ -7,6 +7,7 @@
 
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -102,6 +103,8 @@ void MpvPlayer::start() {
             {"input-default-bindings", "no"},
             {"input-vo-keyboard", "no"},
             {"sub-auto", "no"},
+            // Without a sound device the video still plays, silently, at its own pace.
+            {"audio-fallback-to-null", "yes"},
             {"volume", QByteArray::number(m_volume)},
         };
         options.insert(options.end(), m_extraOptions.begin(), m_extraOptions.end());
@@ -213,6 +216,7 @@ void MpvPlayer::setURL(const QString& url) {
         throw PlayerError(m_lib->mpv_error_string(rc));
     const QByteArray name = QFile::encodeName(url);
     command({"loadfile", name.constData(), "replace"});
+    m_fileName = QFileInfo(url).fileName();
     update(pictureRect());
 }
 
@@ -408,7 +412,8 @@ void MpvPlayer::handleEvent(const mpv_event& event) {
         m_hasMedia = false;
         m_hasFrame = false;
         if (end->reason == MPV_END_FILE_REASON_ERROR) {
-            m_message = QString::fromUtf8(m_lib->mpv_error_string(end->error));
+            m_message = m_fileName + QStringLiteral(": ") +
+                        QString::fromUtf8(m_lib->mpv_error_string(end->error));
             emit loadFailed(m_message);
         }
         update(pictureRect());

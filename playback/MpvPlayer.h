@@ -39,7 +39,8 @@ struct MpvLibrary;
 // - A position written while nothing plays (no file, or one still opening) is ignored, as is
 //   stop(): there is nothing to move, and an error box would only puzzle the user. A negative
 //   position means the start. A file that cannot be opened raises nothing, since libmpv opens it
-//   in the background: loadFailed() reports it and the picture shows the player's text.
+//   in the background: loadFailed() reports it and the picture shows the file's name and the
+//   player's text.
 class MpvPlayer : public QWidget, public MediaPlayer {
     Q_OBJECT
 
@@ -127,6 +128,8 @@ private:
     bool m_hasFrame = false;
     bool m_hasMedia = false;
     QString m_message;
+    // The file last handed to mpv, named in the message when it cannot be played.
+    QString m_fileName;
 
     QWidget* m_bar = nullptr;
     QToolButton* m_playPause = nullptr;

@@ -5,6 +5,6 @@
 
 void setUpApplication() {
     QApplication::setApplicationName(QStringLiteral("vantrel"));
-    QApplication::setDesktopFileName(QStringLiteral("vantrel"));
+    QApplication::setDesktopFileName(QStringLiteral("org.vantrel.Vantrel"));
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("vantrel")));
 }

@@ -2,6 +2,7 @@
 #include "TestClip.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QProcess>
 #include <QRegularExpression>
@@ -16,8 +17,12 @@
 #include <atomic>
 #include <clocale>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <thread>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -30,6 +35,29 @@ int distinctColours(const QImage& image, const QRect& area) {
         for (int x = area.left(); x <= area.right(); ++x)
             colours.insert(image.pixel(x, y));
     return int(colours.size());
+}
+
+// What the process writes to its standard error, by any library, while `body` runs.
+template <typename Body>
+QByteArray standardErrorDuring(const QString& fileName, Body body) {
+    std::fflush(stderr);
+    const int saved = ::dup(STDERR_FILENO);
+    const int file = ::open(QFile::encodeName(fileName).constData(),
+                            O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (saved < 0 || file < 0)
+        qFatal("cannot redirect the standard error to %s", qPrintable(fileName));
+    ::dup2(file, STDERR_FILENO);
+    ::close(file);
+    {
+        const auto restore = qScopeGuard([&] {
+            std::fflush(stderr);
+            ::dup2(saved, STDERR_FILENO);
+            ::close(saved);
+        });
+        body();
+    }
+    QFile written(fileName);
+    return written.open(QIODevice::ReadOnly) ? written.readAll() : QByteArray("(unreadable)");
 }
 
 } // namespace
@@ -50,6 +78,7 @@ private slots:
     void pictureIsDrawnUnderSiblingCaption();
     void transportBarDrivesPlayback();
     void failuresAreReportedOrIgnored();
+    void soundPlaysWithoutAWordOnTheTerminal();
 
 private:
     // Plays the clip until it has visibly advanced.
@@ -260,18 +289,45 @@ void MpvPlayerTest::failuresAreReportedOrIgnored() {
     m_player->stop();
     QCOMPARE(m_player->currentPosition(), 0.0);
 
+    // A file that cannot be played is named, with the reason, on the picture.
     QSignalSpy failed(m_player.get(), &MpvPlayer::loadFailed);
     m_player->setURL(m_dir.filePath("missing.mkv"));
     QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 1, waitMs);
-    QVERIFY(!failed.first().first().toString().isEmpty());
+    QVERIFY2(failed.first().first().toString().startsWith("missing.mkv: "),
+             qPrintable(failed.first().first().toString()));
     QVERIFY(!m_player->hasMedia());
     QCOMPARE(m_player->currentPosition(), 0.0);
     // Nothing to step through either: no error box for a key pressed too early.
     m_player->frameStep();
     m_player->frameBackStep();
 
+    QFile text(m_dir.filePath("clip.mp4"));
+    QVERIFY(text.open(QIODevice::WriteOnly));
+    text.write("not a video\n");
+    text.close();
+    m_player->setURL(text.fileName());
+    QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 2, waitMs);
+    QCOMPARE(failed.last().first().toString(), QString("clip.mp4: unrecognized file format"));
+    QVERIFY(!m_player->hasMedia());
+    QVERIFY(distinctColours(m_player->grab().toImage(), m_player->pictureRect()) > 1);
+
     // A later file still plays.
     openClip();
+}
+
+// As the program plays: with the machine's own sound output, which may be none at all.
+void MpvPlayerTest::soundPlaysWithoutAWordOnTheTerminal() {
+    QString error;
+    const QString clip = makeTestClip(m_dir.filePath("sound.mkv"), 3, &error, true);
+    QVERIFY2(!clip.isEmpty(), qPrintable(error));
+    const QByteArray printed = standardErrorDuring(m_dir.filePath("stderr.txt"), [&] {
+        MpvPlayer player;
+        QSignalSpy loaded(&player, &MpvPlayer::fileLoaded);
+        player.setURL(clip);
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, waitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(player.currentPosition() > 0.5, waitMs);
+    });
+    QVERIFY2(printed.isEmpty(), printed.constData());
 }
 
 int main(int argc, char** argv) {
