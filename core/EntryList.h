@@ -43,9 +43,10 @@ enum class InsertResult { Accepted, Overlap };
 //
 // The texts of the entries live in the list's own large blocks; an entry in the list only
 // borrows them, and a copy of it owns its texts again. Removing or replacing an entry leaves its
-// bytes unused in the blocks. Once the unused bytes exceed both 1 MiB and the bytes in use, the
-// list copies its texts into fresh blocks: the blocks never hold more than twice the texts in
-// use plus 1 MiB, and each byte is copied again at most once for every byte that was dropped.
+// bytes unused in the blocks until the list is cleared. Once a removal or a change leaves more
+// unused bytes than both 1 MiB and the bytes in use, the list copies the texts in use into one
+// fresh block. So unused bytes stay below the larger of 1 MiB and the texts in use, and the
+// copying costs at most one byte for every byte that was dropped.
 class TEntryList {
 public:
     // Blocks of entries that never move: reading a long file neither copies the list over and
