@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <malloc.h>
 #include <string>
 #include <unistd.h>
 
@@ -86,6 +87,24 @@ void BM_ApplyShift(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 2 * state.range(0));
 }
 BENCHMARK(BM_ApplyShift)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// A list of N entries filled and emptied again. Emptying releases the list's blocks, not its
+// entries one by one; the heap the list took while filled is shown per entry.
+void BM_ClearLongList(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    double bytesPerEntry = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        TEntryList list;
+        const std::size_t before = ::mallinfo2().uordblks;
+        fill(list, n);
+        bytesPerEntry = static_cast<double>(::mallinfo2().uordblks - before) / n;
+        state.ResumeTiming();
+        list.clear();
+    }
+    state.counters["heap bytes per entry"] = bytesPerEntry;
+}
+BENCHMARK(BM_ClearLongList)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // One line of N MiB with no line end, the worst a file can hand the reader: the time per byte
 // stays flat as the line grows.

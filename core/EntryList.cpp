@@ -2,7 +2,29 @@
 
 #include "Errors.h"
 
-#include <iterator>
+#include <cassert>
+#include <new>
+#include <optional>
+
+namespace {
+
+constexpr std::size_t kAllowedUnusedBytes = 1 << 20;
+
+} // namespace
+
+TEntryList::Batch::Batch(TEntryList& list) : m_list(list) {
+    ++m_list.m_openBatches;
+}
+
+TEntryList::Batch::~Batch() {
+    // Texts of entries never handed over stay in the list's blocks, unused.
+    --m_list.m_openBatches;
+}
+
+TEntryList::~TEntryList() {
+    assert(ownsNoText());
+    m_entries.abandon();
+}
 
 const Ttablazatelem& TEntryList::at(int index) const {
     if (index < 0 || index >= count())
@@ -18,40 +40,83 @@ const Ttablazatelem& TEntryList::last() const {
     return at(count() - 1);
 }
 
-void TEntryList::append(Ttablazatelem entry) {
-    const Change change(*this);
-    m_entries.push_back(std::move(entry));
+Ttablazatelem TEntryList::kept(const Ttablazatelem& entry) {
+    Ttablazatelem copy;
+    copy.StartSec = entry.StartSec;
+    copy.FinishSec = entry.FinishSec;
+    copy.StartTime = entry.StartTime;
+    copy.FinishTime = entry.FinishTime;
+    copy.Text = m_texts.store(entry.Text);
+    copy.Text2 = m_texts.store(entry.Text2);
+    return copy;
 }
 
-void TEntryList::insert(int index, Ttablazatelem entry) {
+void TEntryList::append(const Ttablazatelem& entry) {
+    Ttablazatelem copy = kept(entry);
+    const std::size_t bytes = textBytes(copy);
+    const Change change(*this);
+    m_entries.push_back(std::move(copy));
+    m_textBytesInUse += bytes;
+}
+
+void TEntryList::insert(int index, const Ttablazatelem& entry) {
     if (index < 0 || index > count())
         throw ListIndexError(index);
+    Ttablazatelem copy = kept(entry);
+    const std::size_t bytes = textBytes(copy);
     const Change change(*this);
-    m_entries.insert(m_entries.begin() + index, std::move(entry));
+    m_entries.insert(static_cast<std::size_t>(index), std::move(copy));
+    m_textBytesInUse += bytes;
 }
 
 void TEntryList::RemoveEntry(int index) {
     if (index < 0 || index >= count())
         throw ListIndexError(index);
+    TextArena unused;
     const Change change(*this);
-    m_entries.erase(m_entries.begin() + index);
+    m_textBytesInUse -= textBytes(m_entries[static_cast<std::size_t>(index)]);
+    m_entries.erase(static_cast<std::size_t>(index));
+    compactIfWasteful(unused);
 }
 
 void TEntryList::clear() {
-    Entries old;
+    assert(m_openBatches == 0);
+    Entries entries;
+    TextArena texts;
     {
         const Change change(*this);
-        old.swap(m_entries);
+        entries.swap(m_entries);
+        texts.swap(m_texts);
+        m_textBytesInUse = 0;
     }
-    // The entries are freed outside the lock, so a reader never waits for that.
+    // Released outside the lock, so a reader never waits for that. Every text was borrowed from
+    // the blocks, so the entries need no destroying, one by one.
+    entries.abandon();
     m_charset = TextCharset::utf8();
 }
 
 void TEntryList::appendAll(std::vector<Ttablazatelem>& entries) {
     const Change change(*this);
-    m_entries.insert(m_entries.end(), std::make_move_iterator(entries.begin()),
-                     std::make_move_iterator(entries.end()));
+    for (const Ttablazatelem& entry : entries) {
+        Ttablazatelem copy = kept(entry);
+        m_textBytesInUse += textBytes(copy);
+        m_entries.push_back(std::move(copy));
+    }
     entries.clear();
+}
+
+void TEntryList::appendAll(Batch& batch) {
+    assert(&batch.m_list == this);
+    const Change change(*this);
+    for (Ttablazatelem& entry : batch.m_entries) {
+        for (ByteString* text : {&entry.Text, &entry.Text2}) {
+            if (text->owned())
+                *text = m_texts.store(*text);
+        }
+        m_textBytesInUse += textBytes(entry);
+        m_entries.push_back(std::move(entry));
+    }
+    batch.m_entries.clear();
 }
 
 InsertResult TEntryList::InsertEntry(const Ttablazatelem& entry) {
@@ -79,4 +144,47 @@ InsertResult TEntryList::InsertEntry(const Ttablazatelem& entry) {
         return InsertResult::Accepted;
     }
     return InsertResult::Overlap;
+}
+
+void TEntryList::keepChangedTexts(TextArena& unused) {
+    std::size_t inUse = 0;
+    for (Ttablazatelem& entry : m_entries) {
+        for (ByteString* text : {&entry.Text, &entry.Text2}) {
+            if (text->owned())
+                *text = m_texts.store(*text);
+        }
+        inUse += textBytes(entry);
+    }
+    m_textBytesInUse = inUse;
+    compactIfWasteful(unused);
+}
+
+void TEntryList::compactIfWasteful(TextArena& unused) {
+    const std::size_t unusedBytes = m_texts.used() - m_textBytesInUse;
+    if (m_openBatches > 0 || unusedBytes <= kAllowedUnusedBytes || unusedBytes <= m_textBytesInUse)
+        return;
+    std::size_t needed = 0;
+    for (const Ttablazatelem& entry : m_entries)
+        needed += textBytes(entry);
+    std::optional<TextArena> fresh;
+    try {
+        fresh.emplace(needed);
+    } catch (const std::bad_alloc&) {
+        return; // only an economy: the list works as well without it
+    }
+    // The one block holds every text, so nothing below can fail half way.
+    for (Ttablazatelem& entry : m_entries) {
+        entry.Text = fresh->store(entry.Text);
+        entry.Text2 = fresh->store(entry.Text2);
+    }
+    m_texts.swap(*fresh);
+    unused.swap(*fresh);
+}
+
+bool TEntryList::ownsNoText() const {
+    for (const Ttablazatelem& entry : m_entries) {
+        if (entry.Text.owned() || entry.Text2.owned())
+            return false;
+    }
+    return true;
 }

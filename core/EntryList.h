@@ -1,24 +1,36 @@
 #pragma once
 
+#include "BlockStore.h"
 #include "ByteString.h"
 #include "Charset.h"
+#include "TextArena.h"
 #include "TimeDigits.h"
 
+#include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <mutex>
+#include <string_view>
 #include <vector>
 
+// The seconds come first so that nothing is lost to padding.
 struct Ttablazatelem {
-    TTimeDigits StartTime;
-    TTimeDigits FinishTime;
     double StartSec = 0;
     double FinishSec = 0;
+    TTimeDigits StartTime;
+    TTimeDigits FinishTime;
     ByteString Text;
     ByteString Text2;
 
     friend bool operator==(const Ttablazatelem&, const Ttablazatelem&) = default;
 };
+
+// A long list costs this much per entry beyond its texts.
+static_assert(sizeof(Ttablazatelem) <= 56);
+
+// An entry holds its texts by their addresses elsewhere and nothing refers to an entry's own
+// bytes, so the list may move entries around as bytes.
+template <>
+inline constexpr bool kMovableAsBytes<Ttablazatelem> = true;
 
 enum class InsertResult { Accepted, Overlap };
 
@@ -29,33 +41,74 @@ enum class InsertResult { Accepted, Overlap };
 // reads only inside read(), under the same lock, so it sees the list either before or after a
 // change, never half way through one. Keep what runs under read() short and free of waiting on
 // the owner, which may be blocked on the lock meanwhile.
+//
+// The texts of the entries live in the list's own large blocks; an entry in the list only
+// borrows them, and a copy of it owns its texts again. Removing or replacing an entry leaves its
+// bytes unused in the blocks until the list is cleared. Once a removal or a change leaves more
+// unused bytes than both 1 MiB and the bytes in use, the list copies the texts in use into one
+// fresh block. So unused bytes stay below the larger of 1 MiB and the texts in use, and the
+// copying costs at most one byte for every byte that was dropped.
 class TEntryList {
 public:
-    // A deque never moves its entries as it grows: reading a long file neither copies the list
-    // over and over nor needs room for two copies of it at once.
-    using Entries = std::deque<Ttablazatelem>;
+    // Blocks of entries that never move: reading a long file neither copies the list over and
+    // over nor needs room for two copies of it at once.
+    using Entries = BlockStore<Ttablazatelem>;
+
+    // Entries gathered to be appended in one step. Their texts go straight into the list's
+    // blocks, so handing them over copies no text. Only the owner thread uses a batch, and the
+    // list is not changed otherwise while one exists.
+    class Batch {
+    public:
+        explicit Batch(TEntryList& list);
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+        // A copy of `text` in the list's blocks, for an entry of this batch.
+        ByteString keep(std::string_view text) { return m_list.m_texts.store(text); }
+        void add(Ttablazatelem&& entry) { m_entries.push_back(std::move(entry)); }
+        std::size_t size() const { return m_entries.size(); }
+
+    private:
+        friend class TEntryList;
+        TEntryList& m_list;
+        std::vector<Ttablazatelem> m_entries;
+    };
+
+    TEntryList() = default;
+    ~TEntryList();
 
     int count() const { return static_cast<int>(m_entries.size()); }
     const Ttablazatelem& at(int index) const;
     const Ttablazatelem& first() const;
     const Ttablazatelem& last() const;
 
-    void append(Ttablazatelem entry);
-    void insert(int index, Ttablazatelem entry);
+    void append(const Ttablazatelem& entry);
+    void insert(int index, const Ttablazatelem& entry);
     void RemoveEntry(int index);
     void clear();
-    // Appends in one step, for readers that collect entries in batches.
+    // Appends in one step, for readers that collect entries in batches; empties the batch.
     void appendAll(std::vector<Ttablazatelem>& entries);
+    void appendAll(Batch& batch);
 
     // Stores a copy at its place in time, or refuses one whose interval meets another entry.
     // The caller has made sure that entry.StartSec < entry.FinishSec.
     InsertResult InsertEntry(const Ttablazatelem& entry);
 
-    // Changes entries in place, all under one lock. `change` must not add or remove entries.
+    // Changes entries in place, all under one lock. `changer` must not add or remove entries. A
+    // text it gives an entry is taken into the list's blocks afterwards; a text moved in from
+    // another list's entry is not allowed.
     template <class Changer>
     void update(Changer&& changer) {
+        TextArena unused; // released after the lock
         const Change change(*this);
-        changer(m_entries);
+        try {
+            changer(m_entries);
+        } catch (...) {
+            keepChangedTexts(unused);
+            throw;
+        }
+        keepChangedTexts(unused);
     }
 
     // For threads other than the owner: calls reader(entries, version), where the version
@@ -84,8 +137,23 @@ private:
         std::lock_guard<std::mutex> m_lock;
     };
 
+    static std::size_t textBytes(const Ttablazatelem& entry) {
+        return ByteString::footprint(entry.Text.size()) + ByteString::footprint(entry.Text2.size());
+    }
+    // The entry as the list keeps it: its texts copied into the list's blocks.
+    Ttablazatelem kept(const Ttablazatelem& entry);
+    void keepChangedTexts(TextArena& unused);
+    // Copies the texts in use into fresh blocks when the unused bytes call for it; the old
+    // blocks go to `unused`, to be released outside the lock.
+    void compactIfWasteful(TextArena& unused);
+    bool ownsNoText() const;
+
     mutable std::mutex m_mutex;
     Entries m_entries;
+    // Every text of every entry is borrowed from here, so no entry needs destroying.
+    TextArena m_texts;
+    std::size_t m_textBytesInUse = 0;
+    int m_openBatches = 0;
     std::uint64_t m_version = 0;
     TextCharset m_charset = TextCharset::utf8();
 };

@@ -36,10 +36,12 @@ private:
 // flushes on every way out, so a failure still leaves every entry read before it in the list.
 class BatchAppender {
 public:
-    explicit BatchAppender(TEntryList& list) : m_list(list) { m_batch.reserve(kBatch); }
+    explicit BatchAppender(TEntryList& list) : m_list(list), m_batch(list) {}
 
+    // The texts go straight into the list's blocks.
+    ByteString keep(std::string_view text) { return m_batch.keep(text); }
     void add(Ttablazatelem&& entry) {
-        m_batch.push_back(std::move(entry));
+        m_batch.add(std::move(entry));
         if (m_batch.size() == kBatch)
             flush();
     }
@@ -51,7 +53,7 @@ public:
 private:
     static constexpr std::size_t kBatch = 1024;
     TEntryList& m_list;
-    std::vector<Ttablazatelem> m_batch;
+    TEntryList::Batch m_batch;
 };
 
 class FileHandle {
@@ -95,7 +97,7 @@ struct BlockReader {
             entry.FinishTime = TextToDigits(timeLine, 18);
             entry.StartSec = DigitsToSeconds(entry.StartTime);
             entry.FinishSec = DigitsToSeconds(entry.FinishTime);
-            entry.Text = input.readLine();
+            entry.Text = out.keep(input.readLine());
             charset.feed(entry.Text);
 
             // A line that shows the next number starts the next block, even where a second text
@@ -104,7 +106,7 @@ struct BlockReader {
             if (expected.matches(line)) {
                 setCurrent(line);
             } else {
-                entry.Text2 = line;
+                entry.Text2 = out.keep(line);
                 charset.feed(line);
                 setCurrent(input.readLine());
                 // Text right after a second line, before the end of the block, is a third line.

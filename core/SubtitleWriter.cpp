@@ -4,7 +4,8 @@
 #include "SafeSave.h"
 
 #include <cerrno>
-#include <charconv>
+#include <cstring>
+#include <memory>
 #include <string_view>
 #include <unistd.h>
 
@@ -14,21 +15,43 @@ constexpr std::size_t kBufferSize = 1 << 20;
 
 class OutputBuffer {
 public:
-    OutputBuffer(int fd, const std::string& target) : m_fd(fd), m_target(target) {
-        m_buffer.reserve(kBufferSize);
-    }
+    OutputBuffer(int fd, const std::string& target)
+        : m_fd(fd), m_target(target), m_buffer(new char[kBufferSize]), m_end(m_buffer.get()) {}
 
-    std::string& text() { return m_buffer; }
-
-    void flushIfFull() {
-        if (m_buffer.size() >= kBufferSize - 4096)
+    // Where `size` more bytes (at most the buffer's size) can be written; advance() tells how
+    // many were.
+    char* room(std::size_t size) {
+        if (size > free())
             flush();
+        return m_end;
+    }
+    void advance(char* end) { m_end = end; }
+
+    void put(std::string_view bytes) {
+        if (bytes.size() > free()) {
+            flush();
+            if (bytes.size() > kBufferSize)
+                return writeAll(bytes);
+        }
+        if (!bytes.empty())
+            std::memcpy(m_end, bytes.data(), bytes.size());
+        m_end += bytes.size();
     }
 
     void flush() {
+        writeAll({m_buffer.get(), static_cast<std::size_t>(m_end - m_buffer.get())});
+        m_end = m_buffer.get();
+    }
+
+private:
+    std::size_t free() const {
+        return kBufferSize - static_cast<std::size_t>(m_end - m_buffer.get());
+    }
+
+    void writeAll(std::string_view bytes) {
         std::size_t done = 0;
-        while (done < m_buffer.size()) {
-            const ssize_t n = ::write(m_fd, m_buffer.data() + done, m_buffer.size() - done);
+        while (done < bytes.size()) {
+            const ssize_t n = ::write(m_fd, bytes.data() + done, bytes.size() - done);
             if (n < 0) {
                 if (errno == EINTR)
                     continue;
@@ -36,35 +59,71 @@ public:
             }
             done += static_cast<std::size_t>(n);
         }
-        m_buffer.clear();
     }
 
-private:
     int m_fd;
     const std::string& m_target;
-    std::string m_buffer;
+    std::unique_ptr<char[]> m_buffer;
+    char* m_end;
 };
 
+// The number of the block, counted up in its decimal text.
+class BlockNumber {
+public:
+    BlockNumber() { m_digits[sizeof m_digits - 1] = '0'; }
+
+    void next() {
+        std::size_t i = sizeof m_digits;
+        while (i > m_first && m_digits[i - 1] == '9')
+            m_digits[--i] = '0';
+        if (i == m_first)
+            m_digits[--m_first] = '1';
+        else
+            ++m_digits[i - 1];
+    }
+    std::string_view text() const { return {m_digits + m_first, sizeof m_digits - m_first}; }
+
+private:
+    char m_digits[24];
+    std::size_t m_first = sizeof m_digits - 1;
+};
+
+// A text line and its line end, in one piece when it fits.
+void putLine(OutputBuffer& out, std::string_view text) {
+    if (text.size() + 2 > kBufferSize) {
+        out.put(text);
+        out.put("\r\n");
+        return;
+    }
+    char* at = out.room(text.size() + 2);
+    if (!text.empty()) // an empty text may have no address
+        std::memcpy(at, text.data(), text.size());
+    at += text.size();
+    *at++ = '\r';
+    *at++ = '\n';
+    out.advance(at);
+}
+
 void writeBlocks(const TEntryList& list, OutputBuffer& out) {
-    std::string& text = out.text();
-    long long number = 0;
+    constexpr std::size_t kLongestHead = 24 + 2 + 2 * kLongestDigitsText + 5 + 2;
+    BlockNumber number;
     for (const Ttablazatelem& entry : list) {
-        char digits[24];
-        const auto end = std::to_chars(digits, digits + sizeof digits, ++number).ptr;
-        text.append(digits, end);
-        text += "\r\n";
-        AppendDigitsText(text, entry.StartTime);
-        text += " --> ";
-        AppendDigitsText(text, entry.FinishTime);
-        text += "\r\n";
-        text += entry.Text.view();
-        text += "\r\n";
-        if (!entry.Text2.empty()) {
-            text += entry.Text2.view();
-            text += "\r\n";
-        }
-        text += "\r\n";
-        out.flushIfFull();
+        number.next();
+        char* at = out.room(kLongestHead);
+        const std::string_view digits = number.text();
+        std::memcpy(at, digits.data(), digits.size());
+        at += digits.size();
+        std::memcpy(at, "\r\n", 2);
+        at = PutDigitsText(at + 2, entry.StartTime);
+        std::memcpy(at, " --> ", 5);
+        at = PutDigitsText(at + 5, entry.FinishTime);
+        std::memcpy(at, "\r\n", 2);
+        out.advance(at + 2);
+
+        putLine(out, entry.Text);
+        if (!entry.Text2.empty())
+            putLine(out, entry.Text2);
+        putLine(out, {});
     }
     out.flush();
 }

@@ -3,8 +3,22 @@
 #include "Errors.h"
 
 #include <cmath>
+#include <cstring>
 
 std::int32_t TextToInteger(std::string_view text) {
+    // Most texts are a few digits and nothing else, which cannot overflow.
+    if (text.size() - 1 < 9) {
+        std::int32_t value = 0;
+        std::size_t i = 0;
+        for (; i < text.size(); ++i) {
+            const unsigned digit = static_cast<unsigned char>(text[i]) - unsigned{'0'};
+            if (digit > 9)
+                break;
+            value = value * 10 + static_cast<std::int32_t>(digit);
+        }
+        if (i == text.size())
+            return value;
+    }
     std::size_t i = 0;
     while (i < text.size() && text[i] == ' ')
         ++i;
@@ -69,6 +83,11 @@ TTimeDigits SecondsToDigits(double seconds) {
 }
 
 double DigitsToSeconds(const TTimeDigits& digits) {
+    // Fields full of digits, as times nearly always are, need no conversion that can fail.
+    unsigned hh, mm, ss, mss;
+    if (digits.Hour.fullOfDigits(hh) && digits.Min.fullOfDigits(mm) &&
+        digits.Sec.fullOfDigits(ss) && digits.MSec.fullOfDigits(mss))
+        return static_cast<double>(hh * 3600 + mm * 60 + ss) + static_cast<double>(mss) / 1000.0;
     const std::int64_t h = TextToInteger(digits.Hour);
     const std::int64_t m = TextToInteger(digits.Min);
     const std::int64_t s = TextToInteger(digits.Sec);
@@ -87,6 +106,21 @@ void AppendDigitsText(std::string& out, const TTimeDigits& digits) {
     out += digits.MSec.view();
 }
 
+char* PutDigitsText(char* out, const TTimeDigits& digits) {
+    const auto put = [&out](std::string_view field) {
+        std::memcpy(out, field.data(), field.size());
+        out += field.size();
+    };
+    put(digits.Hour);
+    *out++ = ':';
+    put(digits.Min);
+    *out++ = ':';
+    put(digits.Sec);
+    *out++ = ':';
+    put(digits.MSec);
+    return out;
+}
+
 std::string DigitsToText(const TTimeDigits& digits) {
     std::string text;
     text.reserve(12);
@@ -94,12 +128,12 @@ std::string DigitsToText(const TTimeDigits& digits) {
     return text;
 }
 
-TTimeDigits TextToDigits(std::string_view text, std::size_t first) {
+TTimeDigits TextToPartialDigits(std::string_view text, std::size_t first) {
+    TTimeDigits digits;
     const auto field = [&](std::size_t offset, std::size_t length) {
         const std::size_t start = first - 1 + offset;
         return start < text.size() ? text.substr(start, length) : std::string_view();
     };
-    TTimeDigits digits;
     digits.Hour = field(0, 2);
     digits.Min = field(3, 2);
     digits.Sec = field(6, 2);

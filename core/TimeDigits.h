@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,13 @@ class DigitField {
 
 public:
     DigitField() = default;
+    // Copied as its parts were written. A copy of the whole record would read it back in 8-byte
+    // pieces, which waits on the small writes that just made it: that stalled the reader.
+    DigitField(const DigitField& other) { copy(other); }
+    DigitField& operator=(const DigitField& other) {
+        copy(other);
+        return *this;
+    }
     DigitField(std::string_view text) { assign(text); }
     DigitField(const char* text) { assign(text); }
 
@@ -27,6 +35,23 @@ public:
         for (std::size_t i = 0; i < m_size; ++i)
             m_chars[i] = text[i];
     }
+    // Takes exactly N characters.
+    void fill(const char* chars) {
+        std::memcpy(m_chars, chars, N);
+        m_size = N;
+    }
+    // Whether the field is full of decimal digits; their value goes to `value`.
+    bool fullOfDigits(unsigned& value) const {
+        unsigned result = 0;
+        for (std::size_t i = 0; i < N; ++i) {
+            const unsigned digit = static_cast<unsigned char>(m_chars[i]) - unsigned{'0'};
+            if (digit > 9)
+                return false;
+            result = result * 10 + digit;
+        }
+        value = result;
+        return m_size == N;
+    }
 
     std::string_view view() const { return {m_chars, m_size}; }
     operator std::string_view() const { return view(); }
@@ -39,9 +64,17 @@ public:
     friend bool operator==(const DigitField& a, const char* b) { return a.view() == b; }
 
 private:
+    void copy(const DigitField& other) {
+        std::memcpy(m_chars, other.m_chars, N);
+        m_size = other.m_size;
+    }
+
     char m_chars[N]{};
     std::uint8_t m_size = 0;
 };
+
+// The time text of a record whose fields are full: HH:MM:SS:mmm.
+constexpr std::size_t kLongestDigitsText = 12;
 
 struct TTimeDigits {
     DigitField<2> Hour;
@@ -63,11 +96,27 @@ TTimeDigits SecondsToDigits(double seconds);
 double DigitsToSeconds(const TTimeDigits& digits);
 
 std::string DigitsToText(const TTimeDigits& digits);
-// Appends the time text to `out`; the writer's hot path uses it to avoid a temporary.
+// Appends the time text to `out`.
 void AppendDigitsText(std::string& out, const TTimeDigits& digits);
+// Writes the time text at `out`, which has room for the longest one; returns its end.
+char* PutDigitsText(char* out, const TTimeDigits& digits);
+
+// TextToDigits of a text that ends before the time it holds would.
+TTimeDigits TextToPartialDigits(std::string_view text, std::size_t first);
 
 // `first` counts from 1. Columns past the end of the text give shorter fields.
-TTimeDigits TextToDigits(std::string_view text, std::size_t first = 1);
+inline TTimeDigits TextToDigits(std::string_view text, std::size_t first = 1) {
+    // Inline, so the reader's loop fills its entry in place.
+    if (first < 1 || text.size() < first - 1 || text.size() - (first - 1) < kLongestDigitsText)
+        return TextToPartialDigits(text, first);
+    const char* const at = text.data() + (first - 1);
+    TTimeDigits digits;
+    digits.Hour.fill(at);
+    digits.Min.fill(at + 3);
+    digits.Sec.fill(at + 6);
+    digits.MSec.fill(at + 9);
+    return digits;
+}
 
 // The digits of a whole number of milliseconds below 100 hours, in normal form.
 TTimeDigits MillisecondsToDigits(std::int64_t milliseconds);

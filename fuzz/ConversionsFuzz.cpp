@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -37,6 +38,37 @@ std::optional<std::int64_t> referenceInteger(const std::string& text) {
     return value;
 }
 
+// The fields are the characters at fixed columns from `first` on; columns past the end give
+// none.
+TTimeDigits referenceDigits(const std::string& text, std::size_t first) {
+    const auto field = [&](std::size_t offset, std::size_t length) {
+        const std::size_t start = first - 1 + offset;
+        return start < text.size() ? text.substr(start, length) : std::string();
+    };
+    TTimeDigits digits;
+    digits.Hour = field(0, 2);
+    digits.Min = field(3, 2);
+    digits.Sec = field(6, 2);
+    digits.MSec = field(9, 3);
+    return digits;
+}
+
+// Each field converted in turn; the first that fails names itself.
+std::optional<double> referenceSeconds(const TTimeDigits& d, std::string& failed) {
+    std::int64_t values[4];
+    const std::string_view fields[] = {d.Hour, d.Min, d.Sec, d.MSec};
+    for (int i = 0; i < 4; ++i) {
+        const auto value = referenceInteger(std::string(fields[i]));
+        if (!value) {
+            failed = fields[i];
+            return std::nullopt;
+        }
+        values[i] = *value;
+    }
+    return static_cast<double>(values[0] * 3600 + values[1] * 60 + values[2]) +
+           static_cast<double>(values[3]) / 1000.0;
+}
+
 bool normalForm(const TTimeDigits& d) {
     const auto digits = [](std::string_view s, std::size_t n) {
         return s.size() == n && s.find_first_not_of("0123456789") == std::string_view::npos;
@@ -59,17 +91,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(e.text() == "'" + text + "' is not a valid integer value", "wrong message");
     }
 
-    for (std::size_t first = 1; first <= 3 && first <= size + 1; ++first) {
+    // 18 is where the finish stands in a time line.
+    for (const std::size_t first : {1, 2, 3, 18}) {
+        if (first > size + 1)
+            continue;
         const TTimeDigits digits = TextToDigits(text, first);
         check(digits.Hour.size() <= 2 && digits.MSec.size() <= 3, "field over capacity");
+        check(digits == referenceDigits(text, first), "fields differ from the columns");
+        std::string failed;
+        const auto expectedSeconds = referenceSeconds(digits, failed);
         try {
             const double seconds = DigitsToSeconds(digits);
+            check(expectedSeconds && *expectedSeconds == seconds, "seconds differ from the fields");
             if (normalForm(digits)) {
                 check(SecondsToDigits(seconds) == digits, "normal form does not round-trip");
                 check(TextToDigits(DigitsToText(digits)) == digits, "text does not round-trip");
             }
-        } catch (const IntegerConversionError&) {
+        } catch (const IntegerConversionError& e) {
             check(!normalForm(digits), "normal form refused");
+            check(!expectedSeconds, "refused fields the rules accept");
+            check(e.text() == "'" + failed + "' is not a valid integer value", "wrong field named");
         }
     }
     return 0;

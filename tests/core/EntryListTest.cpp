@@ -172,3 +172,108 @@ TEST(EntryList, HoldsCopiesThatLaterChangesDoNotReach) {
     EXPECT_EQ(list.at(0).Text2.view(), "second line");
     EXPECT_EQ(assigned.Text.view(), "first line");
 }
+
+// Thousands of entries span several of the list's blocks; places near both ends, the middle and
+// the block edges are where moving the shorter side can go wrong.
+TEST(EntryList, InsertAndRemoveAnywhereInALongList) {
+    constexpr int n = 5000;
+    TEntryList list;
+    std::vector<std::string> model;
+    for (int i = 0; i < n; ++i) {
+        model.push_back(std::to_string(i));
+        list.append(span(i, i + 0.5, model.back()));
+    }
+    const auto sameAsModel = [&] {
+        if (list.count() != static_cast<int>(model.size()))
+            return false;
+        for (int i = 0; i < list.count(); ++i) {
+            if (list.at(i).Text.view() != model[static_cast<std::size_t>(i)] ||
+                list.at(i).StartSec != std::stod(model[static_cast<std::size_t>(i)]))
+                return false;
+        }
+        return true;
+    };
+
+    int added = n;
+    for (const int index :
+         {0, 1, n / 2 - 1, n / 2, n / 2 + 1, 2047, 2048, 2049, 4095, 4096, n - 1, n, 0, 0, 2048}) {
+        SCOPED_TRACE(testing::Message() << "at " << index);
+        const std::string name = std::to_string(added++);
+        list.insert(index, span(std::stod(name), std::stod(name) + 0.5, name));
+        model.insert(model.begin() + index, name);
+        ASSERT_TRUE(sameAsModel()) << "after inserting";
+        list.RemoveEntry(index == 0 ? 1 : index - 1);
+        model.erase(model.begin() + (index == 0 ? 1 : index - 1));
+        ASSERT_TRUE(sameAsModel()) << "after removing";
+    }
+    // Down to nothing from the front and the back alike.
+    while (list.count() > 0) {
+        const int index = list.count() % 2 ? 0 : list.count() - 1;
+        list.RemoveEntry(index);
+        model.erase(model.begin() + index);
+    }
+    EXPECT_TRUE(sameAsModel());
+    list.append(span(1, 2, "again"));
+    EXPECT_EQ(list.at(0).Text.view(), "again");
+}
+
+TEST(EntryList, TextsOfEveryLengthOutliveTheListTheyWereCopiedFrom) {
+    std::string bytes;
+    for (int i = 0; i < 100'000; ++i)
+        bytes += static_cast<char>(i * 7 % 256);
+    // Lengths around where the size moves out of the entry, and one past a block's quarter.
+    std::vector<std::string> texts;
+    for (const std::size_t length : {0, 1, 126, 127, 128, 20'000, 100'000})
+        texts.push_back(bytes.substr(0, length));
+
+    std::vector<Ttablazatelem> copies;
+    {
+        TEntryList list;
+        for (std::size_t i = 0; i < texts.size(); ++i)
+            list.insert(0, span(1, 2, texts[i]));
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            Ttablazatelem entry = list.at(static_cast<int>(texts.size() - 1 - i));
+            entry.Text2 = entry.Text;
+            entry.Text2 = entry.Text2.view().substr(entry.Text2.size() / 2); // from its own bytes
+            copies.push_back(entry);
+        }
+        list.RemoveEntry(3);
+        list.clear();
+        list.append(span(3, 4, std::string(300, 'x')));
+    }
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "length " << texts[i].size());
+        EXPECT_EQ(copies[i].Text.view(), texts[i]);
+        EXPECT_EQ(copies[i].Text2.view(), std::string_view(texts[i]).substr(texts[i].size() / 2));
+    }
+}
+
+// Far more bytes removed than kept makes the list move its texts to fresh blocks.
+TEST(EntryList, TextsStayRightWhenRemovalsAndChangesLeaveMostBytesUnused) {
+    TEntryList list;
+    const auto textOf = [](int i) { return std::string(1000, static_cast<char>('a' + i % 26)); };
+    for (int i = 0; i < 3000; ++i)
+        list.append(span(i, i + 0.5, textOf(i)));
+    const Ttablazatelem copied = list.at(2999);
+
+    for (int i = 2998; i >= 0; i -= 3) {
+        list.RemoveEntry(i);
+        list.RemoveEntry(i - 1);
+    }
+    ASSERT_EQ(list.count(), 1000);
+    for (int i = 0; i < list.count(); ++i)
+        ASSERT_EQ(list.at(i).Text.view(), textOf(3 * i + 2)) << "entry " << i;
+
+    // Texts given in a change are taken into the list like any other.
+    list.update([](TEntryList::Entries& entries) {
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            entries[i].Text2 = entries[i].Text.view().substr(0, 500 + i);
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            entries[i].Text = std::to_string(i);
+    });
+    for (int i = 0; i < list.count(); ++i) {
+        ASSERT_EQ(list.at(i).Text.view(), std::to_string(i)) << "entry " << i;
+        ASSERT_EQ(list.at(i).Text2.view(), textOf(3 * i + 2).substr(0, 500 + i)) << "entry " << i;
+    }
+    EXPECT_EQ(copied.Text.view(), textOf(2999));
+}

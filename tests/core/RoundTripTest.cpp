@@ -1,3 +1,4 @@
+#include "Errors.h"
 #include "SubtitleReader.h"
 #include "SubtitleWriter.h"
 #include "TempFolder.h"
@@ -90,4 +91,42 @@ TEST(RoundTrip, WrittenListsReadBackEntryByEntry) {
             ASSERT_EQ(back.at(i), written.at(i));
         }
     }
+}
+
+// Several of the reader's batches and of the list's blocks, numbers of four digits, texts long
+// enough to keep their size apart.
+TEST(RoundTrip, LongListsComeBackWholeAndAFailureKeepsWhatCameBefore) {
+    TempFolder dir;
+    const std::string name = dir.file("long.srt");
+    TEntryList written;
+    for (int i = 0; i < 3000; ++i) {
+        Ttablazatelem entry;
+        entry.StartTime = MillisecondsToDigits(i * 1000LL);
+        entry.FinishTime = MillisecondsToDigits(i * 1000LL + 500);
+        entry.StartSec = DigitsToSeconds(entry.StartTime);
+        entry.FinishSec = DigitsToSeconds(entry.FinishTime);
+        entry.Text = "line " + std::to_string(i);
+        if (i % 3 == 0)
+            entry.Text2 = std::string(100 + i % 60, static_cast<char>('a' + i % 26));
+        written.append(entry);
+    }
+    kiir(written, name);
+
+    TEntryList back;
+    ASSERT_TRUE(ReadSubtitleFile(name, back, ReadMode::Fresh));
+    ASSERT_EQ(back.count(), written.count());
+    for (int i = 0; i < back.count(); ++i)
+        ASSERT_EQ(back.at(i), written.at(i)) << "entry " << i;
+
+    // A time line that does not convert, far into the file.
+    std::string text = TempFolder::read(name);
+    const std::size_t block = text.find("\r\n2500\r\n");
+    ASSERT_NE(block, std::string::npos);
+    text[block + 8] = 'x';
+    back.clear();
+    EXPECT_THROW(ReadSubtitleFile(dir.write("broken.srt", text), back, ReadMode::Fresh),
+                 IntegerConversionError);
+    ASSERT_EQ(back.count(), 2499);
+    for (int i = 0; i < back.count(); ++i)
+        ASSERT_EQ(back.at(i), written.at(i)) << "entry " << i;
 }

@@ -81,10 +81,14 @@ TEST(Writer, WritesTextsAndFieldsExactlyAsHeld) {
         {"01:02:03:500 --> x", "2", "01:02:03:500 --> x\r\n2\r\n\r\n"},
         {" padded ", "12345", " padded \r\n12345\r\n\r\n"},
         {highBytes, withNul, highBytes + "\r\n" + withNul + "\r\n\r\n"},
+        // Longer than the writer's buffer: a line is never cut where the buffer ends.
+        {std::string(127, 'l'), std::string(3 << 20, 'L'),
+         std::string(127, 'l') + "\r\n" + std::string(3 << 20, 'L') + "\r\n\r\n"},
     };
     TempFolder dir;
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::PrintToString(c.text) + " / " + testing::PrintToString(c.text2));
+        SCOPED_TRACE(testing::PrintToString(c.text.substr(0, 40)) + " / " +
+                     testing::PrintToString(c.text2.substr(0, 40)));
         TEntryList list;
         list.append(makeEntry("00:00:01:000", "00:00:02:000", c.text, c.text2));
         kiir(list, dir.file("texts.srt"));
