@@ -69,9 +69,21 @@ void TEntryList::insert(int index, const Ttablazatelem& entry) {
     m_textBytesInUse += bytes;
 }
 
+void TEntryList::watchShrinking(const void* owner, std::function<void(int)> beforeShrinking) {
+    m_shrinkWatcher = owner;
+    m_beforeShrinking = std::move(beforeShrinking);
+}
+
+void TEntryList::stopWatchingShrinking(const void* owner) {
+    if (m_shrinkWatcher == owner)
+        watchShrinking(nullptr, {});
+}
+
 void TEntryList::RemoveEntry(int index) {
     if (index < 0 || index >= count())
         throw ListIndexError(index);
+    if (m_beforeShrinking)
+        m_beforeShrinking(count() - 1);
     TextArena unused;
     const Change change(*this);
     m_textBytesInUse -= textBytes(m_entries[static_cast<std::size_t>(index)]);
@@ -81,6 +93,8 @@ void TEntryList::RemoveEntry(int index) {
 
 void TEntryList::clear() {
     assert(m_openBatches == 0);
+    if (m_beforeShrinking && count() > 0)
+        m_beforeShrinking(0);
     Entries entries;
     TextArena texts;
     {

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string_view>
 #include <vector>
@@ -87,6 +88,12 @@ public:
     void insert(int index, const Ttablazatelem& entry);
     void RemoveEntry(int index);
     void clear();
+
+    // Called on the owner's thread just before entries leave the end of the list, with the count
+    // that will be left, while they can still be read: a view that shows entries by their index
+    // keeps what it showed of them. One watcher at a time; `owner` names it, to stop watching.
+    void watchShrinking(const void* owner, std::function<void(int count)> beforeShrinking);
+    void stopWatchingShrinking(const void* owner);
     // Appends in one step, for readers that collect entries in batches; empties the batch.
     void appendAll(std::vector<Ttablazatelem>& entries);
     void appendAll(Batch& batch);
@@ -155,5 +162,7 @@ private:
     std::size_t m_textBytesInUse = 0;
     int m_openBatches = 0;
     std::uint64_t m_version = 0;
+    const void* m_shrinkWatcher = nullptr;
+    std::function<void(int)> m_beforeShrinking;
     TextCharset m_charset = TextCharset::utf8();
 };

@@ -11,13 +11,38 @@
 
 GridModel::GridModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-void GridModel::setCell(int column, int row, std::string_view text) {
-    if (column < 0 || column >= kColumns || row < 0)
-        return;
-    if (static_cast<std::size_t>(row) >= m_cells.size())
-        m_cells.resize(static_cast<std::size_t>(row) + 1);
-    // assign() reuses the cell's buffer, so a refill allocates nothing for texts that fit.
-    m_cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)].assign(text);
+GridModel::~GridModel() {
+    if (m_entries)
+        m_entries->stopWatchingShrinking(this);
+}
+
+void GridModel::setEntries(TEntryList* entries) {
+    if (m_entries)
+        m_entries->stopWatchingShrinking(this);
+    m_entries = entries;
+    if (m_entries)
+        m_entries->watchShrinking(this, [this](int count) { keepEntriesFrom(count); });
+}
+
+void GridModel::keepTexts(std::int32_t& shown, std::array<std::string, kColumns>& texts) const {
+    std::string time;
+    if (m_entries && shown < m_entries->count()) {
+        const Ttablazatelem& entry = m_entries->at(shown);
+        for (int c = 0; c < kColumns; ++c)
+            texts[static_cast<std::size_t>(c)] = entryCell(c, entry, time);
+    }
+    shown = kOwnTexts;
+}
+
+void GridModel::keepEntriesFrom(int index) {
+    // Commands empty such rows themselves, so this is seldom more than a look along the rows.
+    for (std::size_t row = 0; row < m_rowEntry.size(); ++row) {
+        if (m_rowEntry[row] >= index)
+            keepTexts(m_rowEntry[row], m_ownTexts[static_cast<int>(row)]);
+    }
+}
+
+void GridModel::markDirty(int row) {
     if (row == 0) {
         m_headerDirty = true;
     } else {
@@ -27,12 +52,63 @@ void GridModel::setCell(int column, int row, std::string_view text) {
     scheduleFlush();
 }
 
+void GridModel::showEntry(int row, int index) {
+    if (row < 0 || index < 0)
+        return;
+    if (static_cast<std::size_t>(row) >= m_rowEntry.size())
+        m_rowEntry.resize(static_cast<std::size_t>(row) + 1, kOwnTexts);
+    if (m_rowEntry[static_cast<std::size_t>(row)] == kOwnTexts)
+        m_ownTexts.erase(row);
+    m_rowEntry[static_cast<std::size_t>(row)] = index;
+    markDirty(row);
+}
+
+void GridModel::setCell(int column, int row, std::string_view text) {
+    if (column < 0 || column >= kColumns || row < 0)
+        return;
+    if (static_cast<std::size_t>(row) >= m_rowEntry.size())
+        m_rowEntry.resize(static_cast<std::size_t>(row) + 1, kOwnTexts);
+    std::int32_t& shown = m_rowEntry[static_cast<std::size_t>(row)];
+    const auto found = m_ownTexts.find(row);
+    if (shown == kOwnTexts && text.empty() && found == m_ownTexts.end())
+        return markDirty(row); // empty already, and nothing to store
+    std::array<std::string, kColumns>& texts =
+        found != m_ownTexts.end() ? found->second : m_ownTexts[row];
+    // The other cells keep what the entry showed when this one was written.
+    if (shown != kOwnTexts)
+        keepTexts(shown, texts);
+    texts[static_cast<std::size_t>(column)].assign(text);
+    markDirty(row);
+}
+
+std::string_view GridModel::entryCell(int column, const Ttablazatelem& entry,
+                                      std::string& time) const {
+    switch (column) {
+    case 0:
+    case 1:
+        time.clear();
+        AppendDigitsText(time, column == 0 ? entry.StartTime : entry.FinishTime);
+        return time;
+    case 2:
+        return entry.Text;
+    default:
+        return entry.Text2;
+    }
+}
+
 QString GridModel::cell(int column, int row) const {
     if (column < 0 || column >= kColumns || row < 0 ||
-        static_cast<std::size_t>(row) >= m_cells.size())
+        static_cast<std::size_t>(row) >= m_rowEntry.size())
         return {};
-    const std::string& text =
-        m_cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
+    std::string time;
+    std::string_view text;
+    if (const std::int32_t shown = m_rowEntry[static_cast<std::size_t>(row)]; shown != kOwnTexts) {
+        if (!m_entries || shown >= m_entries->count())
+            return {};
+        text = entryCell(column, m_entries->at(shown), time);
+    } else if (const auto found = m_ownTexts.find(row); found != m_ownTexts.end()) {
+        text = found->second[static_cast<std::size_t>(column)];
+    }
     return m_decode ? m_decode(text)
                     : QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
@@ -45,12 +121,10 @@ void GridModel::setDecoder(Decoder decoder) {
 
 void GridModel::setGridRowCount(int rows) {
     rows = std::max(rows, 1);
-    // A dropped row forgets its texts, so that growing again never brings back an entry that is
-    // no longer in the list. clear() keeps the buffers for the next refill.
-    if (rows < m_rowCount)
-        for (std::size_t r = static_cast<std::size_t>(rows); r < m_cells.size(); ++r)
-            for (std::string& text : m_cells[r])
-                text.clear();
+    if (rows < m_rowCount && static_cast<std::size_t>(rows) < m_rowEntry.size()) {
+        m_rowEntry.resize(static_cast<std::size_t>(rows));
+        m_ownTexts.erase(m_ownTexts.lower_bound(rows), m_ownTexts.end());
+    }
     m_rowCount = rows;
     scheduleFlush();
 }

@@ -3,22 +3,37 @@
 #include <QAbstractTableModel>
 #include <QTableView>
 
+#include "EntryList.h"
+
 #include <array>
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
-// Cell texts and a row count. Writing is cheap and never fails, also beyond the row count: texts
-// are kept as the program's own bytes and decoded only for the rows on screen, and the view is
-// told of changes once per turn of the event loop, so filling 100,000 rows costs little more than
-// copying their bytes.
+// Cell texts and a row count. Writing is cheap and never fails, also beyond the row count, and
+// the view is told of changes once per turn of the event loop.
+//
+// A row written from an entry of the list keeps only the entry's index: its four cells show the
+// entry's times and texts, read from the list and decoded only when on screen, so the table holds
+// no second copy of a long list. Only texts written apart from the list (the header, emptied
+// cells) are stored here. A row dropped from the row count forgets what it showed, so that growing
+// again never brings back an entry that is no longer in the list.
 class GridModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     static constexpr int kColumns = 4;
 
     explicit GridModel(QObject* parent = nullptr);
+
+    ~GridModel() override;
+
+    // The list whose entries rows show; none until set.
+    void setEntries(TEntryList* entries);
+    // Row `row` shows the list's entry at `index` in its four cells.
+    void showEntry(int row, int index);
 
     // How cell bytes become text: UTF-8 unless set.
     using Decoder = std::function<QString(std::string_view)>;
@@ -41,8 +56,20 @@ public:
 private:
     void scheduleFlush();
 
-    // Index 0 is the fixed row, which the view shows as its column header.
-    std::vector<std::array<std::string, kColumns>> m_cells;
+    void markDirty(int row);
+    // Rows that show an entry from `index` on take copies of their texts, as those entries are
+    // about to leave the list.
+    void keepEntriesFrom(int index);
+    void keepTexts(std::int32_t& shown, std::array<std::string, kColumns>& texts) const;
+    std::string_view entryCell(int column, const Ttablazatelem& entry, std::string& time) const;
+
+    static constexpr std::int32_t kOwnTexts = -1;
+    TEntryList* m_entries = nullptr;
+    // Per row: the index of the entry it shows, or kOwnTexts. Row 0 is the fixed row, which the
+    // view shows as its column header.
+    std::vector<std::int32_t> m_rowEntry;
+    // The texts of rows that show no entry; a row missing here is empty.
+    std::map<int, std::array<std::string, kColumns>> m_ownTexts;
     int m_rowCount = 1;
     // Data rows the view knows of; only flush() changes it, so the view never sees a row it was
     // not told about.
@@ -69,6 +96,8 @@ public:
     void setCell(int column, int row, std::string_view text) {
         m_model->setCell(column, row, text);
     }
+    void setEntries(TEntryList* entries) { m_model->setEntries(entries); }
+    void showEntry(int row, int index) { m_model->showEntry(row, index); }
     QString cell(int column, int row) const { return m_model->cell(column, row); }
     void setDecoder(GridModel::Decoder decoder) { m_model->setDecoder(std::move(decoder)); }
     int rowCount() const { return m_model->gridRowCount(); }

@@ -65,6 +65,7 @@ TForm1::TForm1(std::unique_ptr<MediaPlayer> player, Dialogs& dialogs, QWidget* p
     StringGrid1 = new StringGrid(m_client);
     // The table shows the list's bytes in the list's character set, whichever it is by then.
     StringGrid1->setDecoder([](std::string_view bytes) { return shownText(EntryList, bytes); });
+    StringGrid1->setEntries(&EntryList);
     StringGrid1->setGeometry(32, 400, 561, 129);
     Button3 = addButton("Add text to the grid", 112, 368, 135, &TForm1::Button3Click);
     Button4 = addButton("Goto Position", 264, 312, 75, &TForm1::Button4Click);
@@ -299,17 +300,10 @@ void TForm1::FormCreate(QObject*) {
     Watching = false;
 }
 
-void TForm1::writeRow(int row, const Ttablazatelem& entry) {
-    StringGrid1->setCell(0, row, DigitsToText(entry.StartTime));
-    StringGrid1->setCell(1, row, DigitsToText(entry.FinishTime));
-    StringGrid1->setCell(2, row, entry.Text);
-    StringGrid1->setCell(3, row, entry.Text2);
-}
-
 void TForm1::FillGrid() {
     const int n = EntryList.count();
     for (int i = 0; i < n; ++i)
-        writeRow(i + 1, EntryList.at(i));
+        StringGrid1->showEntry(i + 1, i);
 }
 
 void TForm1::FillGridGrowing() {
@@ -317,7 +311,7 @@ void TForm1::FillGridGrowing() {
     for (int i = 0; i < n; ++i) {
         if (i > 3)
             StringGrid1->setRowCount(StringGrid1->rowCount() + 1);
-        writeRow(i + 1, EntryList.at(i));
+        StringGrid1->showEntry(i + 1, i);
     }
 }
 
@@ -492,12 +486,14 @@ void TForm1::kiir(const QString& fileName) {
 void TForm1::Opensubfile1Click(QObject*) {
     for (QLineEdit* edit : {Edit1, Edit2, Edit3, Edit4})
         edit->clear();
-    EntryList.clear();
-    SubtitleOpened = true;
+    // The table lets go of its rows before the list of its entries, so that it need not keep
+    // copies of what it showed; nothing is drawn in between.
     StringGrid1->setRowCount(5);
     for (int row = 1; row <= 4; ++row)
         for (int column = 0; column < GridModel::kColumns; ++column)
             StringGrid1->setCell(column, row, {});
+    EntryList.clear();
+    SubtitleOpened = true;
     const QString name = m_dialogs.openFileName();
     ReadReport report;
     if (!name.isEmpty())

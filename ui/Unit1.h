@@ -110,7 +110,6 @@ private:
     void setTabOrder();
     void addKeys();
     void nameFields();
-    void writeRow(int row, const Ttablazatelem& entry);
     void capturePosition(QLineEdit* field);
     void stepPosition(double seconds);
     void showError(std::string_view text) noexcept;
