@@ -1,5 +1,7 @@
 #include "Errors.h"
 
+#include "FileDescriptor.h"
+
 #include <cerrno>
 #include <sys/stat.h>
 #include <utility>
@@ -19,11 +21,8 @@ std::string quoted(std::string_view text, std::string_view more = {}) {
 }
 
 bool folderExists(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    const std::string folder =
-        slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
     struct stat st {};
-    return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return ::stat(folderOf(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "SafeSave.h"
 
 #include "Errors.h"
+#include "FileDescriptor.h"
 
 #include <atomic>
 #include <cerrno>
@@ -26,13 +27,6 @@ std::atomic<bool> unnamedAllowed{true};
     throw IoError::fromErrno(err, path);
 }
 
-std::string folderOf(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? std::string("/") : path.substr(0, slash);
-}
-
 std::string nameOf(const std::string& path) {
     const auto slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -53,28 +47,6 @@ std::string resolveLinks(std::string path) {
     }
     fail(ELOOP, path);
 }
-
-class Fd {
-public:
-    Fd() = default;
-    explicit Fd(int fd) : m_fd(fd) {}
-    Fd(Fd&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
-    Fd& operator=(Fd&& other) noexcept {
-        std::swap(m_fd, other.m_fd);
-        return *this;
-    }
-    ~Fd() {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    int get() const { return m_fd; }
-    bool valid() const { return m_fd >= 0; }
-    // Closes now, reporting what close() says: on some filesystems that is where a write fails.
-    int close() { return ::close(std::exchange(m_fd, -1)); }
-
-private:
-    int m_fd = -1;
-};
 
 void ignoreFileSizeSignal() {
     struct sigaction current {};

@@ -2,6 +2,7 @@
 
 #include "Charset.h"
 #include "Errors.h"
+#include "FileDescriptor.h"
 #include "HeapAdvice.h"
 #include "LineReader.h"
 
@@ -54,17 +55,6 @@ private:
     static constexpr std::size_t kBatch = 1024;
     TEntryList& m_list;
     TEntryList::Batch m_batch;
-};
-
-class FileHandle {
-public:
-    explicit FileHandle(int fd) : m_fd(fd) {}
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-    ~FileHandle() { ::close(m_fd); }
-
-private:
-    int m_fd;
 };
 
 // A number line is at most 20 bytes, so the current line keeps no more than this: a longer
@@ -127,25 +117,26 @@ struct BlockReader {
 // entries before it are moved.
 void moveConverted(const TEntryList& incoming, const TextCharset& from, TEntryList& list) {
     const TextCharset& to = list.charset();
-    std::vector<Ttablazatelem> batch;
-    const auto flush = [&] { list.appendAll(batch); };
-    for (const Ttablazatelem& read : incoming) {
-        Ttablazatelem entry = read;
-        if (!(from == to)) {
-            std::optional<std::string> text = to.fromUtf8(from.toUtf8(read.Text));
-            std::optional<std::string> text2 = to.fromUtf8(from.toUtf8(read.Text2));
-            if (!text || !text2) {
-                flush();
-                throw CharsetError();
+    const bool sameSet = from == to;
+    BatchAppender out(list);
+    try {
+        for (const Ttablazatelem& read : incoming) {
+            Ttablazatelem entry = read;
+            if (!sameSet) {
+                const std::optional<std::string> text = to.fromUtf8(from.toUtf8(read.Text));
+                const std::optional<std::string> text2 = to.fromUtf8(from.toUtf8(read.Text2));
+                if (!text || !text2)
+                    throw CharsetError();
+                entry.Text = out.keep(*text);
+                entry.Text2 = out.keep(*text2);
             }
-            entry.Text = *text;
-            entry.Text2 = *text2;
+            out.add(std::move(entry));
         }
-        batch.push_back(std::move(entry));
-        if (batch.size() == 1024)
-            flush();
+    } catch (...) {
+        out.flush();
+        throw;
     }
-    flush();
+    out.flush();
 }
 
 } // namespace
@@ -203,10 +194,10 @@ bool ReadSubtitleFile(const std::string& fileName, TEntryList& list, ReadMode mo
                       ReadReport* report) {
     // Opening never waits (a FIFO nobody writes to would block it), and only a regular file is
     // read: a FIFO, a socket or a device could block a read or never end.
-    const int fd = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) // ENXIO: a socket, or a device with nothing behind it
+    const Fd file(::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!file.valid()) // ENXIO: a socket, or a device with nothing behind it
         throw IoError::fromErrno(errno == ENXIO ? EACCES : errno, fileName);
-    FileHandle file(fd);
+    const int fd = file.get();
     struct stat st {};
     if (::fstat(fd, &st) != 0)
         throw IoError::fromErrno(errno, fileName);
