@@ -1,6 +1,7 @@
 #include "StringGrid.h"
 
 #include "Fonts.h"
+#include "ListText.h"
 
 #include <QEvent>
 #include <QHeaderView>
@@ -109,14 +110,8 @@ QString GridModel::cell(int column, int row) const {
     } else if (const auto found = m_ownTexts.find(row); found != m_ownTexts.end()) {
         text = found->second[static_cast<std::size_t>(column)];
     }
-    return m_decode ? m_decode(text)
-                    : QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-void GridModel::setDecoder(Decoder decoder) {
-    m_decode = std::move(decoder);
-    if (m_shownRows > 0)
-        emit dataChanged(index(0, 0), index(m_shownRows - 1, kColumns - 1), {Qt::DisplayRole});
+    return m_entries ? shownText(*m_entries, text)
+                     : QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 void GridModel::setGridRowCount(int rows) {

@@ -7,7 +7,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -30,14 +29,11 @@ public:
 
     ~GridModel() override;
 
-    // The list whose entries rows show; none until set.
+    // The list whose entries rows show, and in whose character set every cell is read; until it
+    // is set, cells are UTF-8.
     void setEntries(TEntryList* entries);
     // Row `row` shows the list's entry at `index` in its four cells.
     void showEntry(int row, int index);
-
-    // How cell bytes become text: UTF-8 unless set.
-    using Decoder = std::function<QString(std::string_view)>;
-    void setDecoder(Decoder decoder);
 
     void setCell(int column, int row, std::string_view text);
     QString cell(int column, int row) const;
@@ -79,7 +75,6 @@ private:
     bool m_headerDirty = false;
     bool m_flushPending = false;
     QVariant m_timeFont;
-    Decoder m_decode;
 };
 
 // The table: row 0 is the fixed header row, rows 1.. are data rows selected as whole rows.
@@ -99,7 +94,6 @@ public:
     void setEntries(TEntryList* entries) { m_model->setEntries(entries); }
     void showEntry(int row, int index) { m_model->showEntry(row, index); }
     QString cell(int column, int row) const { return m_model->cell(column, row); }
-    void setDecoder(GridModel::Decoder decoder) { m_model->setDecoder(std::move(decoder)); }
     int rowCount() const { return m_model->gridRowCount(); }
     void setRowCount(int rows) { m_model->setGridRowCount(rows); }
 

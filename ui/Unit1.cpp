@@ -63,8 +63,6 @@ TForm1::TForm1(std::unique_ptr<MediaPlayer> player, Dialogs& dialogs, QWidget* p
     Edit3 = addEdit(528, 344, 73);
     Button2 = addButton("Finish Time", 536, 312, 75, &TForm1::Button2Click);
     StringGrid1 = new StringGrid(m_client);
-    // The table shows the list's bytes in the list's character set, whichever it is by then.
-    StringGrid1->setDecoder([](std::string_view bytes) { return shownText(EntryList, bytes); });
     StringGrid1->setEntries(&EntryList);
     StringGrid1->setGeometry(32, 400, 561, 129);
     Button3 = addButton("Add text to the grid", 112, 368, 135, &TForm1::Button3Click);

@@ -1,6 +1,7 @@
 // Files in other character sets through the window: shown right in the table, on the caption
 // strips and in the fields, saved byte for byte, typed and appended text in the list's own set,
 // and the notice about skipped third lines.
+#include "TestFiles.h"
 #include "TestWindow.h"
 
 #include "Charset.h"
@@ -22,17 +23,6 @@ const QString cannotHold =
     "message: Error: The text can not be written in the file's character set!";
 const QString linesSkipped =
     "message: Some entries had more than two lines of text; only the first two were kept.";
-
-QByteArray readBytes(const QString& name) {
-    QFile file(name);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
-}
-
-void writeBytes(const QString& name, const QByteArray& bytes) {
-    QFile file(name);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
 
 // Every text cell of the table.
 QStringList textCells(const TForm1& f) {

@@ -1,5 +1,6 @@
 // Open video, Save Subfile, Open subfile, Hozzáfüz and Exit, over a fake player, scripted boxes
 // and real files in a temporary folder.
+#include "TestFiles.h"
 #include "TestWindow.h"
 
 #include <QAction>
@@ -82,19 +83,6 @@ void setEdits(TForm1& f) {
     f.Edit2->setText("00:00:01:000");
     f.Edit3->setText("00:00:02:000");
     f.Edit4->setText("text2");
-}
-
-QByteArray readBytes(const QString& name) {
-    QFile file(name);
-    if (!file.open(QIODevice::ReadOnly))
-        return "(unreadable)";
-    return file.readAll();
-}
-
-void writeBytes(const QString& name, const QByteArray& bytes) {
-    QFile file(name);
-    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(name));
-    QCOMPARE(file.write(bytes), bytes.size());
 }
 
 // What lies under a name, to compare before and after a command.
