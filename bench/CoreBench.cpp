@@ -123,7 +123,8 @@ void BM_ReadOneLongLine(benchmark::State& state) {
     ::close(fd);
     for (auto _ : state) {
         TEntryList list;
-        ReadSubtitleFile(path, list, ReadMode::Fresh);
+        TextCharset charset = TextCharset::utf8();
+        ReadSubtitleFile(path, list, charset, ReadMode::Fresh);
     }
     ::unlink(path);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));

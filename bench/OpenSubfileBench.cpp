@@ -23,7 +23,8 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     FakeDialogs dialogs;
-    TForm1 form(std::make_unique<FakePlayer>(), dialogs);
+    SubtitleDocument document;
+    TForm1 form(document, std::make_unique<FakePlayer>(), dialogs);
     form.show();
     QApplication::processEvents();
 
@@ -36,7 +37,7 @@ int main(int argc, char** argv) {
 
     rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);
-    std::printf("entries %d  open %.3f s  peak %.1f MiB\n", EntryList.count(), took.count(),
+    std::printf("entries %d  open %.3f s  peak %.1f MiB\n", document.count(), took.count(),
                 static_cast<double>(usage.ru_maxrss) / 1024);
     return dialogs.log.filter("error").isEmpty() ? 0 : 1;
 }

@@ -14,34 +14,30 @@ namespace {
 struct Window {
     Window() {
         auto fake = std::make_unique<FakePlayer>();
-        form = std::make_unique<TForm1>(std::move(fake), dialogs);
+        form = std::make_unique<TForm1>(document, std::move(fake), dialogs);
         form->show();
     }
+    SubtitleDocument document;
     FakeDialogs dialogs;
     std::unique_ptr<TForm1> form;
 };
 
-void fillList(int count) {
-    EntryList.clear();
-    std::vector<Ttablazatelem> entries;
+void fillList(SubtitleDocument& document, int count) {
+    document.startNewList();
     for (int i = 0; i < count; ++i) {
         Ttablazatelem e;
-        e.StartTime = SecondsToDigits(2.0 * i);
-        e.FinishTime = SecondsToDigits(2.0 * i + 1.5);
-        e.StartSec = 2.0 * i;
-        e.FinishSec = 2.0 * i + 1.5;
+        e.setTimes(SecondsToDigits(2.0 * i), SecondsToDigits(2.0 * i + 1.5));
         e.Text = "A first line of subtitle text";
         if (i % 3 == 0)
             e.Text2 = "and a second one";
-        entries.push_back(std::move(e));
+        document.appendEntry(e);
     }
-    EntryList.appendAll(entries);
 }
 
 void BM_FillGrid(benchmark::State& state) {
     Window w;
     const int n = static_cast<int>(state.range(0));
-    fillList(n);
+    fillList(w.document, n);
     w.form->StringGrid1->setRowCount(n + 1);
     for (auto _ : state) {
         w.form->FillGrid();
@@ -53,7 +49,7 @@ BENCHMARK(BM_FillGrid)->Arg(10000)->Unit(benchmark::kMillisecond);
 void BM_FillGridGrowing(benchmark::State& state) {
     Window w;
     const int n = static_cast<int>(state.range(0));
-    fillList(n);
+    fillList(w.document, n);
     for (auto _ : state) {
         w.form->StringGrid1->setRowCount(5);
         w.form->StringGrid1->flush();

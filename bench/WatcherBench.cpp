@@ -45,19 +45,14 @@ void runFor(int ms) {
     loop.exec();
 }
 
-void fillList(int count, double spacing) {
-    EntryList.clear();
-    std::vector<Ttablazatelem> entries;
+void fillList(SubtitleDocument& document, int count, double spacing) {
+    document.startNewList();
     for (int i = 0; i < count; ++i) {
         Ttablazatelem e;
-        e.StartSec = spacing * i;
-        e.FinishSec = e.StartSec + spacing / 2;
-        e.StartTime = SecondsToDigits(e.StartSec);
-        e.FinishTime = SecondsToDigits(e.FinishSec);
+        e.setTimes(SecondsToDigits(spacing * i), SecondsToDigits(spacing * i + spacing / 2));
         e.Text = "A line of subtitle text";
-        entries.push_back(std::move(e));
+        document.appendEntry(e);
     }
-    EntryList.appendAll(entries);
 }
 
 double percentOfCore(double cpu, int ms) {
@@ -75,9 +70,10 @@ void measureCpu(const QString& clip, int entries, int ms) {
         player = mpv.get();
         owned = std::move(mpv);
     }
-    TForm1 form(std::move(owned), dialogs);
+    SubtitleDocument document;
+    TForm1 form(document, std::move(owned), dialogs);
     form.show();
-    fillList(entries, 0.02);
+    fillList(document, entries, 0.02);
 
     dialogs.openAnswers.push_back(clip.isEmpty() ? "video.mkv" : clip);
     if (player) {
@@ -95,7 +91,7 @@ void measureCpu(const QString& clip, int entries, int ms) {
     runFor(ms);
     const double watching = cpuSeconds() - before;
 
-    Watching = false;
+    form.stopWatching();
     runFor(500);
     before = cpuSeconds();
     runFor(ms);
@@ -124,9 +120,10 @@ void measureLatency(int entries, int jumps) {
     FakeDialogs dialogs;
     auto owned = std::make_unique<FakePlayer>();
     FakePlayer* player = owned.get();
-    TForm1 form(std::move(owned), dialogs);
+    SubtitleDocument document;
+    TForm1 form(document, std::move(owned), dialogs);
     form.show();
-    fillList(entries, 0.02);
+    fillList(document, entries, 0.02);
     ShowClock clock;
     form.Panel2->installEventFilter(&clock);
 
@@ -151,7 +148,7 @@ void measureLatency(int entries, int jumps) {
             std::chrono::duration<double, std::milli>(clock.shownAt - jumped).count());
         player->position = outside;
     }
-    Watching = false;
+    form.stopWatching();
     runFor(50);
     std::sort(latencies.begin(), latencies.end());
     const auto at = [&](double q) {

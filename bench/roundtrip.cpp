@@ -1,12 +1,11 @@
 // vantrel-roundtrip IN OUT [--append FILE]... [--shift HOUR MIN SEC MSEC add|sub]
 //
-// Drives the core from the command line the way the program's file commands do: open IN, append
-// each FILE, shift, save to OUT. Whatever fails, the list as it stands is still saved.
+// Drives the program's document from the command line the way its file commands do: open IN,
+// append each FILE, shift, save to OUT. Whatever fails, the list as it stands is still saved.
 #include "Errors.h"
 #include "HeapAdvice.h"
-#include "SubtitleReader.h"
-#include "SubtitleWriter.h"
-#include "TimeShift.h"
+#include "Messages.h"
+#include "SubtitleDocument.h"
 
 #include <cstdio>
 #include <cstring>
@@ -18,15 +17,10 @@
 
 namespace {
 
-struct Shift {
-    std::string hour, min, sec, msec;
-    bool add;
-};
-
 struct Options {
     std::string in, out;
     std::vector<std::string> appends;
-    std::optional<Shift> shift;
+    std::optional<ShiftAmount> shift;
 };
 
 int usage() {
@@ -47,7 +41,7 @@ bool parse(int argc, char** argv, Options& options) {
             if (direction != "add" && direction != "sub")
                 return false;
             options.shift =
-                Shift{argv[i + 1], argv[i + 2], argv[i + 3], argv[i + 4], direction == "add"};
+                ShiftAmount{argv[i + 1], argv[i + 2], argv[i + 3], argv[i + 4], direction == "add"};
             i += 5;
         } else if (arg.rfind("--", 0) == 0) {
             return false;
@@ -62,35 +56,39 @@ bool parse(int argc, char** argv, Options& options) {
     return true;
 }
 
-constexpr char kLinesSkipped[] =
-    "Some entries had more than two lines of text; only the first two were kept.\n";
+void say(std::string_view message) {
+    std::fwrite(message.data(), 1, message.size(), stderr);
+    std::fputc('\n', stderr);
+}
 
-void run(const Options& options, TEntryList& list) {
-    ReadReport report;
-    // Told once, however many files had such entries, and also when a reading fails.
+void run(const Options& options, SubtitleDocument& document) {
+    // Told once, however many files had such entries, and also when a reading fails: the last
+    // reading is the one that failed.
+    bool linesSkipped = false;
     struct Notice {
-        const ReadReport& report;
+        const SubtitleDocument& document;
+        const bool& linesSkipped;
         ~Notice() {
-            if (report.linesSkipped)
-                std::fputs(kLinesSkipped, stderr);
+            if (linesSkipped || document.lastReadSkippedLines())
+                say(messages::kLinesSkipped);
         }
-    } notice{report};
-    ReadSubtitleFile(options.in, list, ReadMode::Fresh, &report);
+    } notice{document, linesSkipped};
+    document.startNewList();
+    document.readFile(options.in);
     for (const std::string& file : options.appends) {
-        if (!ReadSubtitleFile(file, list, ReadMode::Append, &report))
-            std::fputs("Error: The new time smaller than the old time!\n", stderr);
+        linesSkipped |= document.lastReadSkippedLines();
+        if (document.appendFile(file) == AppendOutcome::StoppedAtTimeOrder)
+            say(messages::kTimeOrder);
     }
     if (options.shift) {
-        const Shift& s = *options.shift;
-        ApplyShift(list, s.hour, s.min, s.sec, s.msec, s.add);
+        document.setShiftAmount(*options.shift);
+        document.shiftEntries();
     }
 }
 
 // The whole text, also past a NUL quoted from a file.
 void report(const std::exception& error) {
-    const std::string_view text = errorText(error);
-    std::fwrite(text.data(), 1, text.size(), stderr);
-    std::fputc('\n', stderr);
+    say(errorText(error));
 }
 
 } // namespace
@@ -101,16 +99,16 @@ int main(int argc, char** argv) {
         return usage();
     growHeapInLargeSteps();
 
-    auto list = std::make_unique<TEntryList>();
+    auto document = std::make_unique<SubtitleDocument>();
     int status = 0;
     try {
-        run(options, *list);
+        run(options, *document);
     } catch (const std::exception& error) {
         report(error);
         status = 1;
     }
     try {
-        kiir(*list, options.out);
+        document->save(options.out);
     } catch (const std::exception& error) {
         report(error);
         status = 1;

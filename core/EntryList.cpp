@@ -12,6 +12,15 @@ constexpr std::size_t kAllowedUnusedBytes = 1 << 20;
 
 } // namespace
 
+Ttablazatelem entryFromTimeTexts(std::string_view start, std::string_view finish,
+                                 std::string_view text, std::string_view text2) {
+    Ttablazatelem entry;
+    entry.setTimes(TextToDigits(start), TextToDigits(finish));
+    entry.Text = text;
+    entry.Text2 = text2;
+    return entry;
+}
+
 TEntryList::Batch::Batch(TEntryList& list) : m_list(list) {
     ++m_list.m_openBatches;
 }
@@ -106,7 +115,6 @@ void TEntryList::clear() {
     // Released outside the lock, so a reader never waits for that. Every text was borrowed from
     // the blocks, so the entries need no destroying, one by one.
     entries.abandon();
-    m_charset = TextCharset::utf8();
 }
 
 void TEntryList::appendAll(std::vector<Ttablazatelem>& entries) {
@@ -133,8 +141,10 @@ void TEntryList::appendAll(Batch& batch) {
     batch.m_entries.clear();
 }
 
-InsertResult TEntryList::InsertEntry(const Ttablazatelem& entry) {
+InsertResult TEntryList::InsertEntry(const Ttablazatelem& entry, int* at) {
     const int n = count();
+    if (at)
+        *at = n;
     if (n == 0) {
         append(entry);
         return InsertResult::Accepted;
@@ -150,6 +160,8 @@ InsertResult TEntryList::InsertEntry(const Ttablazatelem& entry) {
     if (entry.StartSec > p->StartSec)
         ++index;
     if (p->StartSec >= entry.FinishSec) {
+        if (at)
+            *at = index;
         insert(index, entry);
         return InsertResult::Accepted;
     }

@@ -2,7 +2,6 @@
 
 #include "BlockStore.h"
 #include "ByteString.h"
-#include "Charset.h"
 #include "TextArena.h"
 #include "TimeDigits.h"
 
@@ -22,8 +21,23 @@ struct Ttablazatelem {
     ByteString Text;
     ByteString Text2;
 
+    // Both times from their digits, the seconds computed from the digits, the start first: two
+    // times that read alike then have equal seconds. Raises IntegerConversionError naming the
+    // first field that is no whole number; the digits are stored by then.
+    void setTimes(const TTimeDigits& start, const TTimeDigits& finish) {
+        StartTime = start;
+        FinishTime = finish;
+        StartSec = DigitsToSeconds(StartTime);
+        FinishSec = DigitsToSeconds(FinishTime);
+    }
+
     friend bool operator==(const Ttablazatelem&, const Ttablazatelem&) = default;
 };
+
+// An entry timed by two time texts, as they stand in the start and finish fields. Raises
+// IntegerConversionError like setTimes().
+Ttablazatelem entryFromTimeTexts(std::string_view start, std::string_view finish,
+                                 std::string_view text = {}, std::string_view text2 = {});
 
 // A long list costs this much per entry beyond its texts.
 static_assert(sizeof(Ttablazatelem) <= 56);
@@ -99,8 +113,9 @@ public:
     void appendAll(Batch& batch);
 
     // Stores a copy at its place in time, or refuses one whose interval meets another entry.
-    // The caller has made sure that entry.StartSec < entry.FinishSec.
-    InsertResult InsertEntry(const Ttablazatelem& entry);
+    // The caller has made sure that entry.StartSec < entry.FinishSec. `index`, if given, learns
+    // where an accepted entry went.
+    InsertResult InsertEntry(const Ttablazatelem& entry, int* index = nullptr);
 
     // Changes entries in place, all under one lock. `changer` must not add or remove entries. A
     // text it gives an entry is taken into the list's blocks afterwards; a text moved in from
@@ -125,11 +140,6 @@ public:
         std::lock_guard lock(m_mutex);
         return reader(static_cast<const Entries&>(m_entries), m_version);
     }
-
-    // The character set of every entry's text bytes: UTF-8 for a new or emptied list, else what
-    // a reading set. Only the owner reads or sets it.
-    const TextCharset& charset() const { return m_charset; }
-    void setCharset(TextCharset charset) { m_charset = std::move(charset); }
 
     auto begin() const { return m_entries.cbegin(); }
     auto end() const { return m_entries.cend(); }
@@ -164,5 +174,4 @@ private:
     std::uint64_t m_version = 0;
     const void* m_shrinkWatcher = nullptr;
     std::function<void(int)> m_beforeShrinking;
-    TextCharset m_charset = TextCharset::utf8();
 };

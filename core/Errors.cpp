@@ -1,6 +1,7 @@
 #include "Errors.h"
 
 #include "FileDescriptor.h"
+#include "Messages.h"
 
 #include <cerrno>
 #include <sys/stat.h>
@@ -53,8 +54,7 @@ TimeEncodeError::TimeEncodeError() : UserError("Invalid argument to time encode"
 
 ShiftRangeError::ShiftRangeError() : UserError("Error: The shifted time is out of range!") {}
 
-CharsetError::CharsetError()
-    : UserError("Error: The text can not be written in the file's character set!") {}
+CharsetError::CharsetError() : UserError(std::string(messages::kNotInCharset)) {}
 
 IoError::IoError(int code) : UserError(textFor(code)), m_code(code) {}
 

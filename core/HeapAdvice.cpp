@@ -1,7 +1,7 @@
 #include "HeapAdvice.h"
 
-#include <atomic>
 #include <cstdint>
+#include <utility>
 
 #if defined(__GLIBC__) && defined(__linux__)
 #include <malloc.h>
@@ -11,7 +11,6 @@
 namespace {
 
 constexpr std::uintptr_t kHugePage = 2u << 20;
-std::atomic<std::uintptr_t> advisedTop{0};
 
 } // namespace
 
@@ -19,9 +18,9 @@ void growHeapInLargeSteps() {
     ::mallopt(M_TOP_PAD, 64 << 20);
 }
 
-void adviseHugePagesForNewHeap() {
+void HugePageAdvisor::adviseNewHeap() {
     const auto top = reinterpret_cast<std::uintptr_t>(::sbrk(0));
-    std::uintptr_t from = advisedTop.exchange(top);
+    std::uintptr_t from = std::exchange(m_advisedTop, top);
     if (from == 0)
         from = top - ::mallinfo2().arena; // the start of the heap
     from = (from + kHugePage - 1) & ~(kHugePage - 1);
@@ -32,6 +31,6 @@ void adviseHugePagesForNewHeap() {
 #else
 
 void growHeapInLargeSteps() {}
-void adviseHugePagesForNewHeap() {}
+void HugePageAdvisor::adviseNewHeap() {}
 
 #endif

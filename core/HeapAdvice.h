@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 // Reading a long subtitle file fills a hundred megabytes or more of fresh heap, and on many
 // machines faulting it in 4 KiB pages costs more than the reading itself. These hints let the
 // kernel back that heap with 2 MiB pages instead; where it cannot, nothing changes.
@@ -8,6 +10,13 @@
 // 2 MiB pages to back. Only address space is reserved; memory is taken as it is used.
 void growHeapInLargeSteps();
 
-// Asks for huge pages on the heap grown since the last call. Cheap; the reader calls it as it
-// goes.
-void adviseHugePagesForNewHeap();
+// Asks for huge pages on the heap as it grows, one reading at a time.
+class HugePageAdvisor {
+public:
+    // Advises the heap grown since the last call, the whole heap at the first. Cheap; the reader
+    // calls it as it goes.
+    void adviseNewHeap();
+
+private:
+    std::uintptr_t m_advisedTop = 0;
+};

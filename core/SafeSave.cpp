@@ -21,8 +21,6 @@
 
 namespace {
 
-std::atomic<bool> unnamedAllowed{true};
-
 [[noreturn]] void fail(int err, const std::string& path) {
     throw IoError::fromErrno(err, path);
 }
@@ -147,10 +145,11 @@ void removeLeftovers(const std::string& folder, const std::string& name) {
 class TempFile {
 public:
     // Nothing when the folder takes no new file; `err` then says why.
-    static std::optional<TempFile> create(const std::string& target, mode_t mode, int& err) {
+    static std::optional<TempFile> create(const std::string& target, mode_t mode, TempFiles kind,
+                                          int& err) {
         const std::string folder = folderOf(target);
         TempFile temp;
-        if (unnamedAllowed && ::access("/proc/self/fd", X_OK) == 0) {
+        if (kind == TempFiles::UnnamedWhereAvailable && ::access("/proc/self/fd", X_OK) == 0) {
             // An unnamed file vanishes with the process, however it ends.
             temp.m_fd = Fd(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
             if (temp.m_fd.valid())
@@ -379,17 +378,17 @@ void writeDevice(const std::string& target, const Writer& write) {
         fail(errno, target);
 }
 
-void writeNewFile(const std::string& target, const Writer& write) {
+void writeNewFile(const std::string& target, const Writer& write, TempFiles kind) {
     int err = 0;
     // 0666 lets the umask decide, as for any new file.
-    std::optional<TempFile> temp = TempFile::create(target, 0666, err);
+    std::optional<TempFile> temp = TempFile::create(target, 0666, kind, err);
     if (!temp)
         fail(err, target);
     write(temp->fd());
     temp->replace(target);
 }
 
-void writeRegularFile(const std::string& target, const Writer& write) {
+void writeRegularFile(const std::string& target, const Writer& write, TempFiles kind) {
     struct stat old {};
     Fd file = openForWriting(target, isRegularFile, old);
 
@@ -397,7 +396,7 @@ void writeRegularFile(const std::string& target, const Writer& write) {
         return writeInPlace(target, file, old, write);
     // Private until it has taken over the old file's mode.
     int err = 0;
-    std::optional<TempFile> temp = TempFile::create(target, 0600, err);
+    std::optional<TempFile> temp = TempFile::create(target, 0600, kind, err);
     if (!temp) {
         if (err == EACCES || err == EPERM)
             return writeInPlace(target, file, old, write);
@@ -413,14 +412,14 @@ void writeRegularFile(const std::string& target, const Writer& write) {
 
 } // namespace
 
-void saveFile(const std::string& fileName, const Writer& write) {
+void saveFile(const std::string& fileName, const Writer& write, TempFiles kind) {
     ignoreFileSizeSignal();
     const std::string target = resolveLinks(fileName);
     struct stat st {};
     if (::stat(target.c_str(), &st) != 0) {
         if (errno != ENOENT)
             fail(errno, target);
-        return writeNewFile(target, write);
+        return writeNewFile(target, write, kind);
     }
     if (S_ISDIR(st.st_mode))
         fail(EISDIR, target);
@@ -428,9 +427,10 @@ void saveFile(const std::string& fileName, const Writer& write) {
         return writeDevice(target, write);
     if (!S_ISREG(st.st_mode))
         fail(EACCES, target);
-    writeRegularFile(target, write);
+    writeRegularFile(target, write, kind);
 }
 
-void SafeSaveForTests::allowUnnamedTempFiles(bool allow) {
-    unnamedAllowed = allow;
+bool nameIsTaken(const std::string& fileName) {
+    struct stat st {};
+    return ::lstat(fileName.c_str(), &st) == 0;
 }

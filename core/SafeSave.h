@@ -19,10 +19,13 @@
 //   what stands under the name.
 // - SIGXFSZ is ignored, if nobody has taken it over, so a file size limit fails the write
 //   instead of killing the process with its unsaved work.
-void saveFile(const std::string& fileName, const std::function<void(int fd)>& write);
+//
+// Unnamed temporary files (O_TMPFILE) are used where the filesystem has them; `Named` makes the
+// named ones that other filesystems get, for tests.
+enum class TempFiles { UnnamedWhereAvailable, Named };
+void saveFile(const std::string& fileName, const std::function<void(int fd)>& write,
+              TempFiles kind = TempFiles::UnnamedWhereAvailable);
 
-namespace SafeSaveForTests {
-// Unnamed temporary files (O_TMPFILE) are used where the filesystem has them; tests turn them
-// off to reach the named ones that other filesystems get.
-void allowUnnamedTempFiles(bool allow);
-} // namespace SafeSaveForTests
+// Whether anything stands under the name: also a file that cannot be read, a folder or a link
+// that leads nowhere.
+bool nameIsTaken(const std::string& fileName);

@@ -48,13 +48,14 @@ public:
     }
     void flush() {
         m_list.appendAll(m_batch);
-        adviseHugePagesForNewHeap();
+        m_heap.adviseNewHeap();
     }
 
 private:
     static constexpr std::size_t kBatch = 1024;
     TEntryList& m_list;
     TEntryList::Batch m_batch;
+    HugePageAdvisor m_heap;
 };
 
 // A number line is at most 20 bytes, so the current line keeps no more than this: a longer
@@ -67,7 +68,7 @@ struct BlockReader {
     ExpectedNumber expected;
     bool append;
     double lastFinish;
-    CharsetDetector& charset;
+    CharsetDetector& detector;
     bool& linesSkipped;
 
     void setCurrent(std::string_view line) { current.assign(line.substr(0, kLongestNumberLine)); }
@@ -83,12 +84,9 @@ struct BlockReader {
 
             Ttablazatelem entry;
             const std::string_view timeLine = input.readLine();
-            entry.StartTime = TextToDigits(timeLine, 1);
-            entry.FinishTime = TextToDigits(timeLine, 18);
-            entry.StartSec = DigitsToSeconds(entry.StartTime);
-            entry.FinishSec = DigitsToSeconds(entry.FinishTime);
+            entry.setTimes(TextToDigits(timeLine, 1), TextToDigits(timeLine, 18));
             entry.Text = out.keep(input.readLine());
-            charset.feed(entry.Text);
+            detector.feed(entry.Text);
 
             // A line that shows the next number starts the next block, even where a second text
             // line could stand.
@@ -97,7 +95,7 @@ struct BlockReader {
                 setCurrent(line);
             } else {
                 entry.Text2 = out.keep(line);
-                charset.feed(line);
+                detector.feed(line);
                 setCurrent(input.readLine());
                 // Text right after a second line, before the end of the block, is a third line.
                 if (!entry.Text2.empty() && !current.empty() && !expected.matches(current))
@@ -115,8 +113,8 @@ struct BlockReader {
 // Moves the entries read from a file into the list, their texts turned from the file's character
 // set into the list's. Raises CharsetError at the first text the list's set cannot hold; the
 // entries before it are moved.
-void moveConverted(const TEntryList& incoming, const TextCharset& from, TEntryList& list) {
-    const TextCharset& to = list.charset();
+void moveConverted(const TEntryList& incoming, const TextCharset& from, TEntryList& list,
+                   const TextCharset& to) {
     const bool sameSet = from == to;
     BatchAppender out(list);
     try {
@@ -141,8 +139,8 @@ void moveConverted(const TEntryList& incoming, const TextCharset& from, TEntryLi
 
 } // namespace
 
-bool ReadSubtitleFd(int fd, const std::string& fileName, TEntryList& list, ReadMode mode,
-                    std::size_t chunk, ReadReport* report) {
+bool ReadSubtitleFd(int fd, const std::string& fileName, TEntryList& list, TextCharset& charset,
+                    ReadMode mode, std::size_t chunk, ReadReport* report) {
     LineReader input(fd, fileName, chunk);
     const std::string_view first = input.readLine();
 
@@ -158,10 +156,10 @@ bool ReadSubtitleFd(int fd, const std::string& fileName, TEntryList& list, ReadM
     }
     const double lastFinish = append ? list.last().FinishSec : 0.0;
 
-    CharsetDetector charset;
+    CharsetDetector detector;
     bool linesSkipped = false;
-    BlockReader reader{input,   {},          ExpectedNumber(firstNumber), append, lastFinish,
-                       charset, linesSkipped};
+    BlockReader reader{input,    {},          ExpectedNumber(firstNumber), append, lastFinish,
+                       detector, linesSkipped};
     reader.setCurrent(first);
     // An appended file's texts are read apart, to be turned into the list's character set once
     // the file's own is known.
@@ -173,11 +171,11 @@ bool ReadSubtitleFd(int fd, const std::string& fileName, TEntryList& list, ReadM
         if (report)
             report->linesSkipped |= linesSkipped;
         const TextCharset fileCharset =
-            input.decodesUtf16() ? TextCharset::utf8() : charset.result();
+            input.decodesUtf16() ? TextCharset::utf8() : detector.result();
         if (append)
-            moveConverted(incoming, fileCharset, list);
+            moveConverted(incoming, fileCharset, list, charset);
         else
-            list.setCharset(fileCharset);
+            charset = fileCharset;
     };
     bool complete = false;
     try {
@@ -190,8 +188,8 @@ bool ReadSubtitleFd(int fd, const std::string& fileName, TEntryList& list, ReadM
     return complete;
 }
 
-bool ReadSubtitleFile(const std::string& fileName, TEntryList& list, ReadMode mode,
-                      ReadReport* report) {
+bool ReadSubtitleFile(const std::string& fileName, TEntryList& list, TextCharset& charset,
+                      ReadMode mode, ReadReport* report) {
     // Opening never waits (a FIFO nobody writes to would block it), and only a regular file is
     // read: a FIFO, a socket or a device could block a read or never end.
     const Fd file(::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
@@ -205,5 +203,5 @@ bool ReadSubtitleFile(const std::string& fileName, TEntryList& list, ReadMode mo
         throw IoError(IoCode::AccessDenied);
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-    return ReadSubtitleFd(fd, fileName, list, mode, LineReader::kDefaultChunk, report);
+    return ReadSubtitleFd(fd, fileName, list, charset, mode, LineReader::kDefaultChunk, report);
 }

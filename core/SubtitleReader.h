@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Charset.h"
 #include "EntryList.h"
 
 #include <cstddef>
@@ -21,14 +22,14 @@ struct ReadReport {
 // IntegerConversionError, ListIndexError or CharsetError; entries added before a failure stay in
 // the list. A file with a UTF-16 byte-order mark is read as UTF-8.
 //
-// Fresh mode gives the list the file's character set (see CharsetDetector); append mode turns the
-// file's texts into the list's set, and stops with CharsetError at a text that set cannot hold.
-// `report`, if given, learns of skipped lines also when the reading fails; a reading never clears
-// what an earlier one put there.
-bool ReadSubtitleFile(const std::string& fileName, TEntryList& list, ReadMode mode,
-                      ReadReport* report = nullptr);
+// `charset` is the character set of the list's texts. Fresh mode sets it to the file's (see
+// CharsetDetector), also when the reading fails; append mode turns the file's texts into it, and
+// stops with CharsetError at a text that set cannot hold. `report`, if given, learns of skipped
+// lines also when the reading fails; a reading never clears what an earlier one put there.
+bool ReadSubtitleFile(const std::string& fileName, TEntryList& list, TextCharset& charset,
+                      ReadMode mode, ReadReport* report = nullptr);
 
 // The same over an open descriptor, read in chunks of `chunk` bytes; `fileName` names it in
 // errors.
-bool ReadSubtitleFd(int fd, const std::string& fileName, TEntryList& list, ReadMode mode,
-                    std::size_t chunk, ReadReport* report = nullptr);
+bool ReadSubtitleFd(int fd, const std::string& fileName, TEntryList& list, TextCharset& charset,
+                    ReadMode mode, std::size_t chunk, ReadReport* report = nullptr);

@@ -130,9 +130,12 @@ void writeBlocks(const TEntryList& list, OutputBuffer& out) {
 
 } // namespace
 
-void kiir(const TEntryList& list, const std::string& fileName) {
-    saveFile(fileName, [&](int fd) {
-        OutputBuffer out(fd, fileName);
-        writeBlocks(list, out);
-    });
+void kiir(const TEntryList& list, const std::string& fileName, TempFiles tempFiles) {
+    saveFile(
+        fileName,
+        [&](int fd) {
+            OutputBuffer out(fd, fileName);
+            writeBlocks(list, out);
+        },
+        tempFiles);
 }

@@ -59,11 +59,8 @@ void ApplyShift(TEntryList& list, std::string_view hour, std::string_view min, s
     list.update([&](TEntryList::Entries& entries) {
         for (std::size_t i = 0; i < entries.size(); ++i) {
             Ttablazatelem& entry = entries[i];
-            entry.StartTime = MillisecondsToDigits(moved[i].start);
-            entry.FinishTime = MillisecondsToDigits(moved[i].finish);
-            // From the new digits, so digits and seconds agree exactly.
-            entry.StartSec = DigitsToSeconds(entry.StartTime);
-            entry.FinishSec = DigitsToSeconds(entry.FinishTime);
+            entry.setTimes(MillisecondsToDigits(moved[i].start),
+                           MillisecondsToDigits(moved[i].finish));
         }
     });
 }

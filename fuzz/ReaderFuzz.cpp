@@ -40,7 +40,8 @@ Outcome readAll(int fd, ReadMode mode, std::size_t chunk, double lastFinish) {
     }
     Outcome outcome;
     try {
-        outcome.result = ReadSubtitleFd(fd, "fuzz", list, mode, chunk) ? "true" : "false";
+        TextCharset charset = TextCharset::utf8();
+        outcome.result = ReadSubtitleFd(fd, "fuzz", list, charset, mode, chunk) ? "true" : "false";
     } catch (const IoError& e) {
         std::abort(); // a memory file never fails to read
     } catch (const UserError& e) {

@@ -31,10 +31,10 @@ public:
 
 } // namespace
 
-Mediafigyel::Mediafigyel(bool, const MediaPlayer& player, const TEntryList& entries,
+Mediafigyel::Mediafigyel(bool, const MediaPlayer& player, const SubtitleDocument& document,
                          QLabel* upperStrip, QLabel* lowerStrip, Clock::time_point notBefore,
                          PassFindings previous)
-    : m_player(player), m_entries(entries), m_upper(upperStrip), m_lower(lowerStrip),
+    : m_player(player), m_document(document), m_upper(upperStrip), m_lower(lowerStrip),
       m_notBefore(notBefore), m_findings(std::move(previous)) {
     // Qt threads are created suspended; start() runs them.
     setEventDispatcher(new NoEventLoop);
@@ -48,7 +48,7 @@ void Mediafigyel::Execute() {
 
         // Copied under the list's lock, shown after it is released: the GUI thread may be
         // waiting for that lock to change the list while it runs the display.
-        m_entries.read([&](const TEntryList::Entries& entries, std::uint64_t version) {
+        m_document.entries().read([&](const TEntryList::Entries& entries, std::uint64_t version) {
             m_unchanged = version == m_findings.listVersion && position == m_findings.position;
             if (m_unchanged)
                 return;
@@ -120,7 +120,9 @@ void Mediafigyel::showPending() {
 
 void Mediafigyel::ShowTexts() {
     // On the GUI thread, which alone sets the list's character set.
-    const auto local = [this](const std::string& text) { return shownText(m_entries, text); };
+    const auto local = [this](const std::string& text) {
+        return shownText(m_document.charset(), text);
+    };
     if (FFound && !FText2.empty())
         m_upper->show();
     m_lower->setVisible(FFound);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "EntryList.h"
 #include "MediaPlayer.h"
+#include "SubtitleDocument.h"
 
 #include <QThread>
 
@@ -37,7 +37,7 @@ public:
     // The pass reads the position no earlier than `notBefore`, so that passes follow each other
     // at a steady pace instead of back to back; `previous` is what the pass before found. The
     // player, the list and the strips must outlive the thread's run.
-    Mediafigyel(bool CreateSuspended, const MediaPlayer& player, const TEntryList& entries,
+    Mediafigyel(bool CreateSuspended, const MediaPlayer& player, const SubtitleDocument& document,
                 QLabel* upperStrip, QLabel* lowerStrip, Clock::time_point notBefore = {},
                 PassFindings previous = {});
 
@@ -86,7 +86,7 @@ private:
     void setTexts(std::string text, std::string text2, bool found, bool last);
 
     const MediaPlayer& m_player;
-    const TEntryList& m_entries;
+    const SubtitleDocument& m_document;
     QLabel* m_upper;
     QLabel* m_lower;
     Clock::time_point m_notBefore;

@@ -17,17 +17,6 @@
 
 namespace {
 
-Ttablazatelem entry(const char* start, const char* finish, const char* text, const char* text2) {
-    Ttablazatelem e;
-    e.StartTime = TextToDigits(start);
-    e.FinishTime = TextToDigits(finish);
-    e.StartSec = DigitsToSeconds(e.StartTime);
-    e.FinishSec = DigitsToSeconds(e.FinishTime);
-    e.Text = text;
-    e.Text2 = text2;
-    return e;
-}
-
 void waitFor(QObject* sender, void (MpvPlayer::*signal)(), int timeoutMs) {
     QEventLoop loop;
     QObject::connect(static_cast<MpvPlayer*>(sender), signal, &loop, &QEventLoop::quit);
@@ -59,13 +48,15 @@ int main(int argc, char** argv) {
     ScriptedDialogs dialogs(QString::fromLocal8Bit(argv[1]));
     auto player = std::make_unique<MpvPlayer>(nullptr, MpvPlayer::Options{{"ao", "null"}});
     MpvPlayer* mpv = player.get();
-    TForm1 form(std::move(player), dialogs);
+    SubtitleDocument document;
+    TForm1 form(document, std::move(player), dialogs);
     form.show();
 
-    EntryList.append(entry("00:00:01:000", "00:00:03:250", "Timing subtitles", ""));
-    EntryList.append(
-        entry("00:00:04:000", "00:00:06:500", "against the picture,", "to the millisecond."));
-    EntryList.append(entry("00:00:07:100", "00:00:09:000", "Save, reopen, append, shift.", ""));
+    document.appendEntry(entryFromTimeTexts("00:00:01:000", "00:00:03:250", "Timing subtitles"));
+    document.appendEntry(entryFromTimeTexts("00:00:04:000", "00:00:06:500", "against the picture,",
+                                            "to the millisecond."));
+    document.appendEntry(
+        entryFromTimeTexts("00:00:07:100", "00:00:09:000", "Save, reopen, append, shift."));
     form.FillGridGrowing();
 
     form.Openvidoe1->trigger();
@@ -82,7 +73,7 @@ int main(int argc, char** argv) {
 
     QTimer::singleShot(300, &app, &QApplication::quit);
     QApplication::exec();
-    Watching = false;
+    form.stopWatching();
     if (!form.grab().save(QString::fromLocal8Bit(argv[2]))) {
         std::fprintf(stderr, "cannot write %s\n", argv[2]);
         return 1;

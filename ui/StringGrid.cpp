@@ -13,22 +13,22 @@
 GridModel::GridModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 GridModel::~GridModel() {
-    if (m_entries)
-        m_entries->stopWatchingShrinking(this);
+    if (m_document)
+        m_document->stopWatchingShrinking(this);
 }
 
-void GridModel::setEntries(TEntryList* entries) {
-    if (m_entries)
-        m_entries->stopWatchingShrinking(this);
-    m_entries = entries;
-    if (m_entries)
-        m_entries->watchShrinking(this, [this](int count) { keepEntriesFrom(count); });
+void GridModel::setDocument(SubtitleDocument* document) {
+    if (m_document)
+        m_document->stopWatchingShrinking(this);
+    m_document = document;
+    if (m_document)
+        m_document->watchShrinking(this, [this](int count) { keepEntriesFrom(count); });
 }
 
 void GridModel::keepTexts(std::int32_t& shown, std::array<std::string, kColumns>& texts) const {
     std::string time;
-    if (m_entries && shown < m_entries->count()) {
-        const Ttablazatelem& entry = m_entries->at(shown);
+    if (m_document && shown < m_document->count()) {
+        const Ttablazatelem& entry = m_document->entryAt(shown);
         for (int c = 0; c < kColumns; ++c)
             texts[static_cast<std::size_t>(c)] = entryCell(c, entry, time);
     }
@@ -104,14 +104,14 @@ QString GridModel::cell(int column, int row) const {
     std::string time;
     std::string_view text;
     if (const std::int32_t shown = m_rowEntry[static_cast<std::size_t>(row)]; shown != kOwnTexts) {
-        if (!m_entries || shown >= m_entries->count())
+        if (!m_document || shown >= m_document->count())
             return {};
-        text = entryCell(column, m_entries->at(shown), time);
+        text = entryCell(column, m_document->entryAt(shown), time);
     } else if (const auto found = m_ownTexts.find(row); found != m_ownTexts.end()) {
         text = found->second[static_cast<std::size_t>(column)];
     }
-    return m_entries ? shownText(*m_entries, text)
-                     : QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    return m_document ? shownText(m_document->charset(), text)
+                      : QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 void GridModel::setGridRowCount(int rows) {

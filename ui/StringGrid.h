@@ -3,7 +3,7 @@
 #include <QAbstractTableModel>
 #include <QTableView>
 
-#include "EntryList.h"
+#include "SubtitleDocument.h"
 
 #include <array>
 #include <cstdint>
@@ -29,9 +29,9 @@ public:
 
     ~GridModel() override;
 
-    // The list whose entries rows show, and in whose character set every cell is read; until it
-    // is set, cells are UTF-8.
-    void setEntries(TEntryList* entries);
+    // The document whose entries rows show, and in whose character set every cell is read; until
+    // it is set, cells are UTF-8.
+    void setDocument(SubtitleDocument* document);
     // Row `row` shows the list's entry at `index` in its four cells.
     void showEntry(int row, int index);
 
@@ -60,7 +60,7 @@ private:
     std::string_view entryCell(int column, const Ttablazatelem& entry, std::string& time) const;
 
     static constexpr std::int32_t kOwnTexts = -1;
-    TEntryList* m_entries = nullptr;
+    SubtitleDocument* m_document = nullptr;
     // Per row: the index of the entry it shows, or kOwnTexts. Row 0 is the fixed row, which the
     // view shows as its column header.
     std::vector<std::int32_t> m_rowEntry;
@@ -91,7 +91,7 @@ public:
     void setCell(int column, int row, std::string_view text) {
         m_model->setCell(column, row, text);
     }
-    void setEntries(TEntryList* entries) { m_model->setEntries(entries); }
+    void setDocument(SubtitleDocument* document) { m_model->setDocument(document); }
     void showEntry(int row, int index) { m_model->showEntry(row, index); }
     QString cell(int column, int row) const { return m_model->cell(column, row); }
     int rowCount() const { return m_model->gridRowCount(); }

@@ -3,9 +3,8 @@
 #include "AccessibleDisplay.h"
 #include "Fonts.h"
 #include "ListText.h"
-#include "SubtitleReader.h"
-#include "SubtitleWriter.h"
-#include "TimeShift.h"
+#include "Messages.h"
+#include "SafeSave.h"
 #include "Unit2.h"
 #include "Unit3.h"
 
@@ -23,18 +22,6 @@
 #include <cmath>
 #include <initializer_list>
 #include <optional>
-#include <sys/stat.h>
-
-TForm1* Form1 = nullptr;
-Ttablazatelem PendingEntry;
-TEntryList EntryList;
-bool Watching = false;
-bool SubtitleOpened = false;
-QString ShiftHour;
-QString ShiftMin;
-QString ShiftSec;
-QString ShiftMSec;
-bool ShiftAdd = false;
 
 namespace {
 
@@ -43,10 +30,10 @@ constexpr int kClientHeight = 541;
 
 } // namespace
 
-TForm1::TForm1(std::unique_ptr<MediaPlayer> player, Dialogs& dialogs, QWidget* parent)
-    : QMainWindow(parent), WindowsMediaPlayer1(std::move(player)), m_dialogs(dialogs),
-      m_client(new QWidget(this)) {
-    Form1 = this;
+TForm1::TForm1(SubtitleDocument& document, std::unique_ptr<MediaPlayer> player, Dialogs& dialogs,
+               QWidget* parent)
+    : QMainWindow(parent), WindowsMediaPlayer1(std::move(player)), m_document(document),
+      m_dialogs(dialogs), m_client(new QWidget(this)) {
     setWindowTitle(QStringLiteral("Vantrel"));
     setCentralWidget(m_client);
     m_client->setFont(sansFont(11));
@@ -63,7 +50,7 @@ TForm1::TForm1(std::unique_ptr<MediaPlayer> player, Dialogs& dialogs, QWidget* p
     Edit3 = addEdit(528, 344, 73);
     Button2 = addButton("Finish Time", 536, 312, 75, &TForm1::Button2Click);
     StringGrid1 = new StringGrid(m_client);
-    StringGrid1->setEntries(&EntryList);
+    StringGrid1->setDocument(&m_document);
     StringGrid1->setGeometry(32, 400, 561, 129);
     Button3 = addButton("Add text to the grid", 112, 368, 135, &TForm1::Button3Click);
     Button4 = addButton("Goto Position", 264, 312, 75, &TForm1::Button4Click);
@@ -98,15 +85,18 @@ TForm1::TForm1(std::unique_ptr<MediaPlayer> player, Dialogs& dialogs, QWidget* p
     resize(kClientWidth, kClientHeight + MainMenu1->sizeHint().height());
     move(193, 109);
 
+    // Hidden until "Eltol" shows it; it keeps what the user left in it from one showing to the
+    // next.
+    m_shiftDialog = new TForm3(this);
+    m_shiftDialog->setObjectName(QStringLiteral("shiftDialog"));
+
     guard([this] { FormCreate(this); });
 }
 
 TForm1::~TForm1() {
     // No pass may outlive the strips and the player it uses.
-    Watching = false;
+    m_watching = false;
     releaseWatcher();
-    if (Form1 == this)
-        Form1 = nullptr;
 }
 
 void TForm1::releaseWatcher() {
@@ -130,7 +120,7 @@ void TForm1::CreateThread() {
         return;
     const auto notBefore = Watcher ? Watcher->nextPassDue() : Mediafigyel::Clock::now();
     releaseWatcher();
-    Watcher = new Mediafigyel(true, *WindowsMediaPlayer1, EntryList, Panel1, Panel2, notBefore,
+    Watcher = new Mediafigyel(true, *WindowsMediaPlayer1, m_document, Panel1, Panel2, notBefore,
                               std::move(m_lastFindings));
     m_watcherEnded = false;
     Mediafigyel* const worker = Watcher;
@@ -143,7 +133,7 @@ void TForm1::CreateThread() {
 void TForm1::ThreadTerminate(QObject* Sender) {
     if (Sender == Watcher)
         m_watcherEnded = true;
-    if (Watching)
+    if (m_watching)
         CreateThread();
 }
 
@@ -286,26 +276,24 @@ void TForm1::showError(std::string_view text) noexcept {
 }
 
 void TForm1::FormCreate(QObject*) {
-    SubtitleOpened = false;
     Panel1->hide();
     Panel2->hide();
     StringGrid1->setCell(0, 0, "Start Time");
     StringGrid1->setCell(1, 0, "Finish Time");
     StringGrid1->setCell(2, 0, "Text");
     StringGrid1->setCell(3, 0, "Text2");
-    EntryList.clear();
     WindowsMediaPlayer1->setVolume(100);
-    Watching = false;
+    m_watching = false;
 }
 
 void TForm1::FillGrid() {
-    const int n = EntryList.count();
+    const int n = m_document.count();
     for (int i = 0; i < n; ++i)
         StringGrid1->showEntry(i + 1, i);
 }
 
 void TForm1::FillGridGrowing() {
-    const int n = EntryList.count();
+    const int n = m_document.count();
     for (int i = 0; i < n; ++i) {
         if (i > 3)
             StringGrid1->setRowCount(StringGrid1->rowCount() + 1);
@@ -319,14 +307,15 @@ QString shownTime(const TTimeDigits& digits) {
     return QString::fromUtf8(DigitsToText(digits));
 }
 
-// Time fields and shift amounts: only digits make it into the list, so their bytes need no
-// character set but the one the error box reads.
+// Typed text goes to the document as UTF-8, which turns the lines into the list's character set;
+// only digits of a time field make it into the list.
 std::string utf8(const QString& text) {
     return text.toUtf8().toStdString();
 }
 
-const QString kLinesSkipped =
-    QStringLiteral("Some entries had more than two lines of text; only the first two were kept.");
+QString shown(std::string_view message) {
+    return QString::fromUtf8(message.data(), static_cast<qsizetype>(message.size()));
+}
 
 // Numbers the user reads and types follow the locale's decimal separator; the C library's
 // numeric locale stays "C" for libmpv.
@@ -357,30 +346,18 @@ void TForm1::Button2Click(QObject*) {
 }
 
 void TForm1::Button3Click(QObject*) {
-    PendingEntry.StartTime = TextToDigits(utf8(Edit2->text()), 1);
-    PendingEntry.FinishTime = TextToDigits(utf8(Edit3->text()), 1);
-    PendingEntry.StartSec = DigitsToSeconds(PendingEntry.StartTime);
-    PendingEntry.FinishSec = DigitsToSeconds(PendingEntry.FinishTime);
-    if (!(PendingEntry.StartSec < PendingEntry.FinishSec)) {
-        m_dialogs.showMessage(QStringLiteral(
-            "Error: The intervall not correct! The start time smaller then finish time!"));
-        return;
+    switch (m_document.addEntry(utf8(Edit2->text()), utf8(Edit3->text()), utf8(Edit1->text()),
+                                utf8(Edit4->text()))) {
+    case AddOutcome::Added:
+        break;
+    case AddOutcome::StartNotBeforeFinish:
+        return m_dialogs.showMessage(shown(messages::kStartNotBeforeFinish));
+    case AddOutcome::NotInCharset:
+        return m_dialogs.showMessage(shown(messages::kNotInCharset));
+    case AddOutcome::Overlap:
+        return m_dialogs.showMessage(shown(messages::kOverlap));
     }
-    // Stored in the list's character set, so a file stays in one set.
-    const std::optional<std::string> text = storedText(EntryList, Edit1->text());
-    const std::optional<std::string> text2 = storedText(EntryList, Edit4->text());
-    if (!text || !text2) {
-        m_dialogs.showMessage(QString::fromUtf8(CharsetError().what()));
-        return;
-    }
-    PendingEntry.Text = *text;
-    PendingEntry.Text2 = *text2;
-    if (EntryList.InsertEntry(PendingEntry) == InsertResult::Overlap) {
-        m_dialogs.showMessage(QStringLiteral(
-            "Error: The time intervall is not correct! The intervall is in other intervall!"));
-        return;
-    }
-    if (EntryList.count() > 3)
+    if (m_document.count() > 3)
         StringGrid1->setRowCount(StringGrid1->rowCount() + 1);
     FillGrid();
 }
@@ -388,9 +365,9 @@ void TForm1::Button3Click(QObject*) {
 void TForm1::Button4Click(QObject*) {
     const double position = WindowsMediaPlayer1->currentPosition();
     const QLocale locale = userLocale();
-    const std::optional<QString> answer = m_dialogs.input(
-        QStringLiteral("New Position"), QStringLiteral("Please enter the new position:"),
-        locale.toString(position, 'g', 15));
+    const std::optional<QString> answer =
+        m_dialogs.input(shown(messages::kPositionCaption), shown(messages::kPositionPrompt),
+                        locale.toString(position, 'g', 15));
     // Cancel leaves the video where it is now, not where it was when the box opened.
     if (!answer || answer->isEmpty())
         return;
@@ -404,34 +381,33 @@ void TForm1::Button4Click(QObject*) {
             // told below, like a text that is not a number
         }
     }
-    m_dialogs.showMessage(QStringLiteral("Can not position to there!"));
+    m_dialogs.showMessage(shown(messages::kPositionRefused));
 }
 
 void TForm1::Button5Click(QObject*) {
     const StringGrid::Selection selected = StringGrid1->selection();
     if (selected.top != selected.bottom) {
-        m_dialogs.showMessage(QStringLiteral("Plesae choose just 1 rows!"));
+        m_dialogs.showMessage(shown(messages::kChooseOneRow));
         return;
     }
-    if (!m_dialogs.confirm(QStringLiteral("Are you sure to delete this?")))
+    if (!m_dialogs.confirm(shown(messages::kConfirmRemoval)))
         return;
-    const bool wasEmpty = EntryList.count() == 0;
-    if (!wasEmpty)
-        EntryList.RemoveEntry(selected.top - 1);
+    const RemoveOutcome removed = m_document.removeEntry(selected.top - 1);
     FillGrid();
-    const int emptied = wasEmpty ? selected.top : EntryList.count() + 1;
+    const int emptied =
+        removed == RemoveOutcome::ListWasEmpty ? selected.top : m_document.count() + 1;
     for (int column = 0; column < GridModel::kColumns; ++column)
         StringGrid1->setCell(column, emptied, {});
-    if (EntryList.count() > 3)
+    if (m_document.count() > 3)
         StringGrid1->setRowCount(StringGrid1->rowCount() - 1);
 }
 
 void TForm1::Button6Click(QObject*) {
-    const Ttablazatelem& entry = EntryList.at(StringGrid1->selection().bottom - 1);
+    const Ttablazatelem& entry = m_document.entryAt(StringGrid1->selection().bottom - 1);
     Edit2->setText(shownTime(entry.StartTime));
     Edit3->setText(shownTime(entry.FinishTime));
-    Edit1->setText(shownText(EntryList, entry.Text));
-    Edit4->setText(shownText(EntryList, entry.Text2));
+    Edit1->setText(shownText(m_document.charset(), entry.Text));
+    Edit4->setText(shownText(m_document.charset(), entry.Text2));
     WindowsMediaPlayer1->setCurrentPosition(entry.StartSec);
 }
 
@@ -462,25 +438,21 @@ void TForm1::Button12Click(QObject*) {
 void TForm1::Openvidoe1Click(QObject*) {
     const QString name = m_dialogs.openFileName();
     WindowsMediaPlayer1->setURL(name);
-    Watching = !name.isEmpty();
-    if (Watching)
+    m_watching = !name.isEmpty();
+    if (m_watching)
         CreateThread();
 }
+
 void TForm1::SaveSubfile1Click(QObject*) {
     const QString name = m_dialogs.saveFileName();
     if (name.isEmpty())
         return;
-    // Anything under the name counts, also a file that cannot be read or a dangling link.
-    struct stat existing {};
-    if (::lstat(QFile::encodeName(name).constData(), &existing) == 0 &&
-        !m_dialogs.confirm(QStringLiteral("Would you like to overwrite it?")))
+    const std::string fileName = QFile::encodeName(name).toStdString();
+    if (nameIsTaken(fileName) && !m_dialogs.confirm(shown(messages::kConfirmOverwrite)))
         return;
-    kiir(name);
+    m_document.save(fileName);
 }
 
-void TForm1::kiir(const QString& fileName) {
-    ::kiir(EntryList, QFile::encodeName(fileName).toStdString());
-}
 void TForm1::Opensubfile1Click(QObject*) {
     for (QLineEdit* edit : {Edit1, Edit2, Edit3, Edit4})
         edit->clear();
@@ -490,49 +462,49 @@ void TForm1::Opensubfile1Click(QObject*) {
     for (int row = 1; row <= 4; ++row)
         for (int column = 0; column < GridModel::kColumns; ++column)
             StringGrid1->setCell(column, row, {});
-    EntryList.clear();
-    SubtitleOpened = true;
+    m_document.startNewList();
     const QString name = m_dialogs.openFileName();
-    ReadReport report;
     if (!name.isEmpty())
-        ReadSubtitleFile(QFile::encodeName(name).toStdString(), EntryList, ReadMode::Fresh,
-                         &report);
+        m_document.readFile(QFile::encodeName(name).toStdString());
     FillGridGrowing();
-    if (report.linesSkipped)
-        m_dialogs.showMessage(kLinesSkipped);
+    if (!name.isEmpty() && m_document.lastReadSkippedLines())
+        m_dialogs.showMessage(shown(messages::kLinesSkipped));
 }
+
 void TForm1::Exit1Click(QObject*) {
-    Watching = false;
+    m_watching = false;
     WindowsMediaPlayer1->stop();
     close();
 }
+
 void TForm1::Hozzfz1Click(QObject*) {
-    if (!SubtitleOpened) {
-        m_dialogs.showMessage(QStringLiteral("Please open a subtitle"));
+    if (!m_document.isOpened()) {
+        m_dialogs.showMessage(shown(messages::kOpenBeforeAppending));
         return;
     }
     const QString name = m_dialogs.openFileName();
     if (name.isEmpty())
         return;
-    ReadReport report;
-    if (!ReadSubtitleFile(QFile::encodeName(name).toStdString(), EntryList, ReadMode::Append,
-                          &report))
-        m_dialogs.showMessage(QStringLiteral("Error: The new time smaller than the old time!"));
+    if (m_document.appendFile(QFile::encodeName(name).toStdString()) ==
+        AppendOutcome::StoppedAtTimeOrder)
+        m_dialogs.showMessage(shown(messages::kTimeOrder));
     StringGrid1->setRowCount(5);
     FillGridGrowing();
-    if (report.linesSkipped)
-        m_dialogs.showMessage(kLinesSkipped);
+    if (m_document.lastReadSkippedLines())
+        m_dialogs.showMessage(shown(messages::kLinesSkipped));
 }
+
 void TForm1::Eltol1Click(QObject*) {
-    if (!SubtitleOpened) {
-        m_dialogs.showMessage(QStringLiteral("Please open a subtitle before!"));
+    if (!m_document.isOpened()) {
+        m_dialogs.showMessage(shown(messages::kOpenBeforeShifting));
         return;
     }
     // Only Ok shifts: Cancel and the close box leave every entry where it was.
-    if (Form3->exec() != QDialog::Accepted)
+    const std::optional<ShiftAmount> amount = m_shiftDialog->ask();
+    if (!amount)
         return;
-    ApplyShift(EntryList, utf8(ShiftHour), utf8(ShiftMin), utf8(ShiftSec), utf8(ShiftMSec),
-               ShiftAdd);
+    m_document.setShiftAmount(*amount);
+    m_document.shiftEntries();
     StringGrid1->setRowCount(5);
     FillGridGrowing();
 }

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "Dialogs.h"
-#include "EntryList.h"
 #include "Errors.h"
 #include "MediaPlayer.h"
 #include "StringGrid.h"
+#include "SubtitleDocument.h"
 #include "Unit2.h"
 
 #include <QMainWindow>
@@ -16,11 +16,13 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
+class TForm3;
 
 class TForm1 : public QMainWindow {
     Q_OBJECT
 public:
-    TForm1(std::unique_ptr<MediaPlayer> player, Dialogs& dialogs, QWidget* parent = nullptr);
+    TForm1(SubtitleDocument& document, std::unique_ptr<MediaPlayer> player, Dialogs& dialogs,
+           QWidget* parent = nullptr);
     ~TForm1() override;
 
     // Components, in the order of the window's layout.
@@ -57,6 +59,9 @@ public:
 
     // The most recently started watcher worker.
     Mediafigyel* Watcher = nullptr;
+    // While set, every pass that ends is followed by the next.
+    bool isWatching() const { return m_watching; }
+    void stopWatching() { m_watching = false; }
 
     // Starts the next watcher pass, unless a chain of passes is still going on.
     void CreateThread();
@@ -64,8 +69,6 @@ public:
     void ThreadTerminate(QObject* Sender);
 
     void FormCreate(QObject* Sender);
-    // Saves the list under the name; raises IoError.
-    void kiir(const QString& fileName);
     void FillGrid();
     void FillGridGrowing();
 
@@ -117,22 +120,13 @@ private:
     // Waits for the current pass, serving its calls onto this thread meanwhile, then frees it.
     void releaseWatcher();
 
+    SubtitleDocument& m_document;
     Dialogs& m_dialogs;
     QWidget* m_client;
+    TForm3* m_shiftDialog;
+    bool m_watching = false;
     // Whether Watcher's end has been handled; until then its chain goes on by itself.
     bool m_watcherEnded = true;
     // What the last finished pass found, for the next one.
     PassFindings m_lastFindings;
 };
-
-// Program-wide state shared by the handlers; it lives for the whole run.
-extern TForm1* Form1;
-extern Ttablazatelem PendingEntry;
-extern TEntryList EntryList;
-extern bool Watching;
-extern bool SubtitleOpened;
-extern QString ShiftHour;
-extern QString ShiftMin;
-extern QString ShiftSec;
-extern QString ShiftMSec;
-extern bool ShiftAdd;

@@ -1,7 +1,6 @@
 #include "Unit3.h"
 
 #include "Fonts.h"
-#include "Unit1.h"
 
 #include <QButtonGroup>
 #include <QLabel>
@@ -9,10 +8,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-TForm3* Form3 = nullptr;
-
 TForm3::TForm3(QWidget* parent) : QDialog(parent) {
-    Form3 = this;
     setWindowTitle(QString::fromUtf8("Eltolás"));
     setFont(sansFont(11));
     setBackgroundRole(QPalette::Button);
@@ -65,11 +61,6 @@ TForm3::TForm3(QWidget* parent) : QDialog(parent) {
     move(329, 252);
 }
 
-TForm3::~TForm3() {
-    if (Form3 == this)
-        Form3 = nullptr;
-}
-
 QLabel* TForm3::addLabel(const char* caption, int left, int top, int width) {
     auto* label = new QLabel(QString::fromUtf8(caption), this);
     label->setGeometry(left, top, width, 20);
@@ -84,12 +75,15 @@ QLineEdit* TForm3::addEdit(int left) {
     return edit;
 }
 
+std::optional<ShiftAmount> TForm3::ask() {
+    if (exec() != QDialog::Accepted)
+        return std::nullopt;
+    return ShiftAmount{Edit1->text().toStdString(), Edit2->text().toStdString(),
+                       Edit3->text().toStdString(), Edit4->text().toStdString(),
+                       RadioButton1->isChecked()};
+}
+
 void TForm3::Button1Click(QObject*) {
-    ShiftHour = Edit1->text();
-    ShiftMin = Edit2->text();
-    ShiftSec = Edit3->text();
-    ShiftMSec = Edit4->text();
-    ShiftAdd = RadioButton1->isChecked();
     accept();
 }
 

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "SubtitleDocument.h"
+
 #include <QDialog>
+
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -8,12 +12,14 @@ class QPushButton;
 class QRadioButton;
 
 // The shift dialog. It lives for the whole run, so it keeps what the user typed and chose from
-// one showing to the next. Ok stores the amount and accepts; Cancel and the close box reject.
+// one showing to the next. Ok accepts; Cancel and the close box reject.
 class TForm3 : public QDialog {
     Q_OBJECT
 public:
     explicit TForm3(QWidget* parent = nullptr);
-    ~TForm3() override;
+
+    // Shows the dialog modally; the amount as typed when it is closed with Ok, else nothing.
+    std::optional<ShiftAmount> ask();
 
     QLineEdit* Edit1;
     QLineEdit* Edit2;
@@ -38,5 +44,3 @@ private:
     QLabel* addLabel(const char* caption, int left, int top, int width);
     QLineEdit* addEdit(int left);
 };
-
-extern TForm3* Form3;

@@ -2,8 +2,8 @@
 #include "HeapAdvice.h"
 #include "MpvPlayer.h"
 #include "QtDialogs.h"
+#include "SubtitleDocument.h"
 #include "Unit1.h"
-#include "Unit3.h"
 
 #include <QApplication>
 
@@ -25,9 +25,9 @@ int main(int argc, char** argv) {
         dialogs.showError(QString::fromLocal8Bit(error.what()));
         return 1;
     }
-    TForm1 form(std::move(player), dialogs);
+    SubtitleDocument document;
+    TForm1 form(document, std::move(player), dialogs);
     dialogs.setParentWindow(&form);
-    TForm3 shift(&form);
     form.show();
     return QApplication::exec();
 }

@@ -140,20 +140,21 @@ TEST(Charset, ReadsUtf16FilesAsUtf8) {
         for (const std::size_t chunk : {1, 2, 3, 5, 1 << 20}) {
             SCOPED_TRACE(chunk);
             TEntryList list;
-            list.setCharset(*TextCharset::named("windows-1250"));
+            TextCharset charset = *TextCharset::named("windows-1250");
             const int fd = ::open(name.c_str(), O_RDONLY);
             ASSERT_GE(fd, 0);
-            EXPECT_TRUE(ReadSubtitleFd(fd, name, list, ReadMode::Fresh, chunk));
+            EXPECT_TRUE(ReadSubtitleFd(fd, name, list, charset, ReadMode::Fresh, chunk));
             ::close(fd);
             EXPECT_EQ(std::vector<Ttablazatelem>(list.begin(), list.end()), expected);
-            EXPECT_TRUE(list.charset().isUtf8());
+            EXPECT_TRUE(charset.isUtf8());
         }
     }
     // Half a character at the end, and a lone surrogate, read as U+FFFD.
     TEntryList list;
+    TextCharset charset = TextCharset::utf8();
     ReadSubtitleFile(dir.write("odd.srt", utf16("1\r\n00:00:01,000 --> 00:00:02,000\r\nx", true) +
                                               "\x00\xD8y\x00\r\x00\n\x00\x01"s),
-                     list, ReadMode::Fresh);
+                     list, charset, ReadMode::Fresh);
     ASSERT_EQ(list.count(), 1);
     EXPECT_EQ(list.at(0).Text, "x\xEF\xBF\xBDy");
     EXPECT_EQ(list.at(0).Text2, "\xEF\xBF\xBD");
@@ -165,23 +166,24 @@ TEST(Charset, AppendedTextsTakeTheListsSet) {
     const ScopedEnv noChoice("VANTREL_CHARSET", nullptr);
     TEntryList list;
     list.append(makeEntry("00:00:01:000", "00:00:02:000", "\xE9l\xF5"));
-    list.setCharset(*TextCharset::named("windows-1250"));
+    TextCharset charset = *TextCharset::named("windows-1250");
 
     const std::string utf8 = "2\r\n00:00:03:000 --> 00:00:04:000\r\nőű\r\n\r\n"
                              "3\r\n00:00:05:000 --> 00:00:06:000\r\nplain\r\n€\r\n\r\n"
                              "4\r\n00:00:07:000 --> 00:00:08:000\r\nжук\r\n\r\n"
                              "5\r\n00:00:09:000 --> 00:00:10:000\r\nnever read\r\n\r\n";
-    EXPECT_THAT([&] { ReadSubtitleFile(dir.write("more.srt", utf8), list, ReadMode::Append); },
-                testing::ThrowsMessage<CharsetError>(testing::StrEq(
-                    "Error: The text can not be written in the file's character set!")));
+    EXPECT_THAT(
+        [&] { ReadSubtitleFile(dir.write("more.srt", utf8), list, charset, ReadMode::Append); },
+        testing::ThrowsMessage<CharsetError>(
+            testing::StrEq("Error: The text can not be written in the file's character set!")));
     ASSERT_EQ(list.count(), 3);
     EXPECT_EQ(list.at(1).Text, "\xF5\xFB");
     EXPECT_EQ(list.at(2).Text2, "\x80");
-    EXPECT_EQ(list.charset().name(), "WINDOWS-1250");
+    EXPECT_EQ(charset.name(), "WINDOWS-1250");
 
     // A file in the list's own set keeps its bytes.
     ReadSubtitleFile(dir.write("same.srt", "9\r\n00:00:11:000 --> 00:00:12:000\r\n\xE1rv\xEDz\r\n"),
-                     list, ReadMode::Append);
+                     list, charset, ReadMode::Append);
     EXPECT_EQ(list.last().Text, "\xE1rv\xEDz");
 }
 
@@ -205,8 +207,9 @@ TEST(Charset, ReportsEntriesWithLinesPastTheSecond) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         TEntryList list;
+        TextCharset charset = TextCharset::utf8();
         ReadReport report;
-        ReadSubtitleFile(dir.write("in.srt", c.bytes), list, ReadMode::Fresh, &report);
+        ReadSubtitleFile(dir.write("in.srt", c.bytes), list, charset, ReadMode::Fresh, &report);
         EXPECT_EQ(report.linesSkipped, c.skipped);
     }
 }

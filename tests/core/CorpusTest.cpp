@@ -26,7 +26,8 @@ struct Outcome {
 Outcome readFresh(const fs::path& file, TEntryList& list) {
     Outcome outcome;
     try {
-        ReadSubtitleFile(file.string(), list, ReadMode::Fresh);
+        TextCharset charset = TextCharset::utf8();
+        ReadSubtitleFile(file.string(), list, charset, ReadMode::Fresh);
     } catch (const std::exception& error) {
         outcome.error = error.what();
     }

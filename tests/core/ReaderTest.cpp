@@ -45,7 +45,7 @@ Entries entriesOf(const TEntryList& list) {
 class Reader : public testing::Test {
 protected:
     bool read(std::string_view bytes, ReadMode mode = ReadMode::Fresh) {
-        return ReadSubtitleFile(m_dir.write("in.srt", bytes), m_list, mode);
+        return ReadSubtitleFile(m_dir.write("in.srt", bytes), m_list, m_charset, mode);
     }
     Entries readFresh(std::string_view bytes) {
         m_list.clear();
@@ -59,6 +59,7 @@ protected:
 
     TempFolder m_dir;
     TEntryList m_list;
+    TextCharset m_charset = TextCharset::utf8();
 };
 
 const Entries helloGoodMorning = {
@@ -344,7 +345,7 @@ TEST_F(Reader, FilesThatCannotBeReadLeaveTheListAlone) {
         for (const ReadMode mode : {ReadMode::Fresh, ReadMode::Append}) {
             SCOPED_TRACE(c.name);
             try {
-                ReadSubtitleFile(c.name, m_list, mode);
+                ReadSubtitleFile(c.name, m_list, m_charset, mode);
                 ADD_FAILURE() << "no error";
             } catch (const IoError& error) {
                 EXPECT_STREQ(error.what(), c.message);
@@ -360,7 +361,7 @@ TEST_F(Reader, UnreadableFileIsAccessDenied) {
         GTEST_SKIP() << "permission checks do not apply to root";
     const std::string name = m_dir.write("locked.srt", lines(helloGoodMorningLines));
     ASSERT_EQ(::chmod(name.c_str(), 0200), 0);
-    EXPECT_THAT([&] { ReadSubtitleFile(name, m_list, ReadMode::Fresh); },
+    EXPECT_THAT([&] { ReadSubtitleFile(name, m_list, m_charset, ReadMode::Fresh); },
                 ThrowsMessage<IoError>(StrEq("File access denied")));
     EXPECT_EQ(m_list.count(), 0);
 }
@@ -396,7 +397,8 @@ TEST_F(Reader, BufferBoundariesDoNotChangeWhatIsRead) {
             const int fd = ::open(name.c_str(), O_RDONLY);
             ASSERT_GE(fd, 0);
             TEntryList chunked;
-            EXPECT_TRUE(ReadSubtitleFd(fd, name, chunked, ReadMode::Fresh, chunk));
+            TextCharset charset = TextCharset::utf8();
+            EXPECT_TRUE(ReadSubtitleFd(fd, name, chunked, charset, ReadMode::Fresh, chunk));
             ::close(fd);
             EXPECT_EQ(entriesOf(chunked), c.expected);
         }
@@ -424,7 +426,7 @@ TEST_F(Reader, RefusesWhatIsNotARegularFileWithoutWaiting) {
             const ChildOutcome read = inChild(
                 [&] {
                     try {
-                        ReadSubtitleFile(name, m_list, mode);
+                        ReadSubtitleFile(name, m_list, m_charset, mode);
                         return std::string("read");
                     } catch (const IoError& error) {
                         return std::string(error.text());

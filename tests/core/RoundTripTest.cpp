@@ -21,10 +21,7 @@ public:
         std::vector<Ttablazatelem> entries(pick(0, 30));
         for (std::size_t i = 0; i < entries.size(); ++i) {
             Ttablazatelem& entry = entries[i];
-            entry.StartTime = SecondsToDigits(anyTime());
-            entry.FinishTime = SecondsToDigits(anyTime());
-            entry.StartSec = DigitsToSeconds(entry.StartTime);
-            entry.FinishSec = DigitsToSeconds(entry.FinishTime);
+            entry.setTimes(SecondsToDigits(anyTime()), SecondsToDigits(anyTime()));
             entry.Text = anyText();
             // A second line that shows the next block's number would be read as that number.
             const std::string nextNumber = std::to_string(i + 2);
@@ -83,7 +80,8 @@ TEST(RoundTrip, WrittenListsReadBackEntryByEntry) {
 
         kiir(written, name);
         TEntryList back;
-        ASSERT_TRUE(ReadSubtitleFile(name, back, ReadMode::Fresh));
+        TextCharset charset = TextCharset::utf8();
+        ASSERT_TRUE(ReadSubtitleFile(name, back, charset, ReadMode::Fresh));
 
         ASSERT_EQ(back.count(), written.count());
         for (int i = 0; i < back.count(); ++i) {
@@ -101,10 +99,7 @@ TEST(RoundTrip, LongListsComeBackWholeAndAFailureKeepsWhatCameBefore) {
     TEntryList written;
     for (int i = 0; i < 3000; ++i) {
         Ttablazatelem entry;
-        entry.StartTime = MillisecondsToDigits(i * 1000LL);
-        entry.FinishTime = MillisecondsToDigits(i * 1000LL + 500);
-        entry.StartSec = DigitsToSeconds(entry.StartTime);
-        entry.FinishSec = DigitsToSeconds(entry.FinishTime);
+        entry.setTimes(MillisecondsToDigits(i * 1000LL), MillisecondsToDigits(i * 1000LL + 500));
         entry.Text = "line " + std::to_string(i);
         if (i % 3 == 0)
             entry.Text2 = std::string(100 + i % 60, static_cast<char>('a' + i % 26));
@@ -113,7 +108,8 @@ TEST(RoundTrip, LongListsComeBackWholeAndAFailureKeepsWhatCameBefore) {
     kiir(written, name);
 
     TEntryList back;
-    ASSERT_TRUE(ReadSubtitleFile(name, back, ReadMode::Fresh));
+    TextCharset charset = TextCharset::utf8();
+    ASSERT_TRUE(ReadSubtitleFile(name, back, charset, ReadMode::Fresh));
     ASSERT_EQ(back.count(), written.count());
     for (int i = 0; i < back.count(); ++i)
         ASSERT_EQ(back.at(i), written.at(i)) << "entry " << i;
@@ -124,7 +120,7 @@ TEST(RoundTrip, LongListsComeBackWholeAndAFailureKeepsWhatCameBefore) {
     ASSERT_NE(block, std::string::npos);
     text[block + 8] = 'x';
     back.clear();
-    EXPECT_THROW(ReadSubtitleFile(dir.write("broken.srt", text), back, ReadMode::Fresh),
+    EXPECT_THROW(ReadSubtitleFile(dir.write("broken.srt", text), back, charset, ReadMode::Fresh),
                  IntegerConversionError);
     ASSERT_EQ(back.count(), 2499);
     for (int i = 0; i < back.count(); ++i)

@@ -48,9 +48,10 @@ const TEntryList& bigList(int entries) {
 }
 
 // The error text of a save, empty when it succeeded.
-std::string save(const TEntryList& list, const std::string& name) {
+std::string save(const TEntryList& list, const std::string& name,
+                 TempFiles tempFiles = TempFiles::UnnamedWhereAvailable) {
     try {
-        kiir(list, name);
+        kiir(list, name, tempFiles);
         return "";
     } catch (const IoError& error) {
         return std::string(error.text());
@@ -288,14 +289,14 @@ TEST(SaveTargets, AKilledSaveLeavesTheOldFileAndNothingElse) {
     const TEntryList& big = bigList(1000000);
     for (const bool unnamed : {true, false}) {
         SCOPED_TRACE(unnamed ? "unnamed temporary file" : "named temporary file");
-        SafeSaveForTests::allowUnnamedTempFiles(unnamed);
+        const TempFiles tempFiles = unnamed ? TempFiles::UnnamedWhereAvailable : TempFiles::Named;
         int fds[2];
         ASSERT_EQ(::pipe(fds), 0);
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
             (void)!::write(fds[1], "s", 1);
-            save(big, name);
+            save(big, name, tempFiles);
             (void)!::write(fds[1], "d", 1);
             ::_exit(0);
         }
@@ -313,9 +314,8 @@ TEST(SaveTargets, AKilledSaveLeavesTheOldFileAndNothingElse) {
         if (unnamed) {
             EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"sub.srt"});
         }
-        EXPECT_EQ(save(newList(), name), "");
+        EXPECT_EQ(save(newList(), name, tempFiles), "");
         EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"sub.srt"});
         dir.write("sub.srt", oldContent);
     }
-    SafeSaveForTests::allowUnnamedTempFiles(true);
 }

@@ -9,14 +9,7 @@
 // An entry made the way the program makes one: the seconds come from the digits.
 inline Ttablazatelem makeEntry(std::string_view start, std::string_view finish,
                                std::string_view text = "", std::string_view text2 = "") {
-    Ttablazatelem entry;
-    entry.StartTime = TextToDigits(start);
-    entry.FinishTime = TextToDigits(finish);
-    entry.StartSec = DigitsToSeconds(entry.StartTime);
-    entry.FinishSec = DigitsToSeconds(entry.FinishTime);
-    entry.Text = text;
-    entry.Text2 = text2;
-    return entry;
+    return entryFromTimeTexts(start, finish, text, text2);
 }
 
 // Readable failure output for the core's records.

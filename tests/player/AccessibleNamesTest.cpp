@@ -74,7 +74,7 @@ void AccessibleNamesTest::names() {
     QFETCH(QString, description);
 
     RealWindow real;
-    TForm3 shift(&real.form);
+    TForm3& shift = *real.form.findChild<TForm3*>("shiftDialog");
     real.form.Panel1->setText("Upper text");
     real.form.Panel2->setText("Lower text");
     QObject* object = ::control(real, shift, control);

@@ -13,9 +13,11 @@
 // The main window over the real player, without sound, and with scripted dialogs.
 struct RealWindow {
     RealWindow()
-        : form(adopt(std::make_unique<MpvPlayer>(nullptr, MpvPlayer::Options{{"ao", "null"}})),
+        : form(document,
+               adopt(std::make_unique<MpvPlayer>(nullptr, MpvPlayer::Options{{"ao", "null"}})),
                dialogs) {}
 
+    SubtitleDocument document;
     FakeDialogs dialogs;
     MpvPlayer* player = nullptr;
     TForm1 form;

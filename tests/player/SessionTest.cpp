@@ -91,14 +91,14 @@ void SessionTest::wholeSession() {
     FakeDialogs& dialogs = real.dialogs;
     MpvPlayer* player = real.player;
     TForm1& form = real.form;
-    TForm3 shiftDialog(&form);
+    TForm3& shiftDialog = *form.findChild<TForm3*>("shiftDialog");
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
 
     QSignalSpy loaded(player, &MpvPlayer::fileLoaded);
     dialogs.openAnswers.push_back(m_clip);
     form.Openvidoe1->trigger();
-    QVERIFY(Watching);
+    QVERIFY(real.form.isWatching());
     QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, waitMs);
     QTRY_VERIFY_WITH_TIMEOUT(player->currentPosition() > 0.5, waitMs);
 
@@ -133,7 +133,7 @@ void SessionTest::wholeSession() {
     form.Edit4->clear();
     form.Button3->click();
     QCOMPARE(dialogs.log, QStringList({"open"}));
-    QCOMPARE(EntryList.count(), 3);
+    QCOMPARE(real.document.count(), 3);
 
     const QString saved = m_dir.filePath("session.srt");
     dialogs.saveAnswers.push_back(saved);
@@ -143,7 +143,7 @@ void SessionTest::wholeSession() {
 
     dialogs.openAnswers.push_back(saved);
     form.Opensubfile1->trigger();
-    QCOMPARE(EntryList.count(), 3);
+    QCOMPARE(real.document.count(), 3);
     QCOMPARE(form.Edit1->text(), QString());
 
     const Block fourth{"00:00:09:000", "00:00:10:500", "Fourth", ""};
@@ -157,7 +157,7 @@ void SessionTest::wholeSession() {
     }
     dialogs.openAnswers.push_back(more);
     form.Hozzfz1->trigger();
-    QCOMPARE(EntryList.count(), 5);
+    QCOMPARE(real.document.count(), 5);
     QCOMPARE(form.StringGrid1->rowCount(), 6);
 
     QTimer::singleShot(0, &shiftDialog, [&] {
@@ -180,7 +180,7 @@ void SessionTest::wholeSession() {
     QCOMPARE(readBytes(saved), subtitleFile({first, second, third, fourth, fifth}, 1000));
 
     form.Exit1->trigger();
-    QVERIFY(!Watching);
+    QVERIFY(!real.form.isWatching());
     QVERIFY(!form.isVisible());
     QCOMPARE(dialogs.log.size(), 6);
 }

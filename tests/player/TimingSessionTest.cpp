@@ -108,9 +108,9 @@ void TimingSessionTest::timeAnEntryAndLoadItBack() {
     QTest::keyClicks(form.Edit4, "there");
     form.Button3->click();
     QCOMPARE(dialogs.log, QStringList());
-    QCOMPARE(EntryList.count(), 1);
-    QCOMPARE(EntryList.at(0).StartSec, start);
-    QCOMPARE(EntryList.at(0).FinishSec, finish);
+    QCOMPARE(real.document.count(), 1);
+    QCOMPARE(real.document.entryAt(0).StartSec, start);
+    QCOMPARE(real.document.entryAt(0).FinishSec, finish);
     QStringList row;
     for (int column = 0; column < 4; ++column)
         row << form.StringGrid1->cell(column, 1);
@@ -185,8 +185,8 @@ void TimingSessionTest::timeAnEntryWithKeysOnly() {
     press(Qt::Key_Return, Qt::ControlModifier);
 
     QCOMPARE(real.dialogs.log, QStringList());
-    QCOMPARE(EntryList.count(), 1);
-    const Ttablazatelem& entry = EntryList.at(0);
+    QCOMPARE(real.document.count(), 1);
+    const Ttablazatelem& entry = real.document.entryAt(0);
     QVERIFY(std::abs(entry.StartSec - start) <= halfMillisecond);
     QVERIFY(std::abs(entry.FinishSec - finish) <= halfMillisecond);
     QStringList row;

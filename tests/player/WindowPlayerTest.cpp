@@ -89,11 +89,11 @@ void WindowPlayerTest::captionFollowsPlayback() {
     MpvPlayer* player = real.player;
     TForm1& form = real.form;
     form.show();
-    EntryList.append(makeEntry(2.0, 3.0, "The third second"));
+    real.document.appendEntry(makeEntry(2.0, 3.0, "The third second"));
 
     dialogs.openAnswers.push_back(m_clip);
     form.Openvidoe1->trigger();
-    QVERIFY(Watching);
+    QVERIFY(real.form.isWatching());
     QTRY_VERIFY_WITH_TIMEOUT(!form.Panel2->isHidden(), waitMs);
     QCOMPARE(form.Panel2->text(), QString("The third second"));
     QVERIFY(form.Panel1->isHidden());

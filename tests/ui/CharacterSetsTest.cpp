@@ -114,20 +114,21 @@ void CharacterSetsTest::corpusFiles() {
         f.Button3->click();
         w.dialogs.openAnswers.push_back(name);
         f.Hozzfz1->trigger();
-        QCOMPARE(EntryList.count(), 3);
+        QCOMPARE(w.document.count(), 3);
     } else {
         w.dialogs.openAnswers.push_back(name);
         f.Opensubfile1->trigger();
     }
-    QCOMPARE(QString::fromStdString(EntryList.charset().name()), charset);
+    QCOMPARE(QString::fromStdString(w.document.charset().name()), charset);
     QVERIFY2(textCells(f).contains(line), qPrintable(textCells(f).mid(0, 6).join(" / ")));
 
     // Saved, the texts are the file's own bytes; only the time lines take the program's form.
-    const std::vector<Ttablazatelem> read(EntryList.begin(), EntryList.end());
+    const std::vector<Ttablazatelem> read(w.document.entries().begin(), w.document.entries().end());
     w.dialogs.saveAnswers.push_back(path("saved.srt"));
     f.SaveSubfile1->trigger();
     TEntryList saved;
-    ReadSubtitleFile(path("saved.srt").toStdString(), saved, ReadMode::Fresh);
+    TextCharset savedCharset = TextCharset::utf8();
+    ReadSubtitleFile(path("saved.srt").toStdString(), saved, savedCharset, ReadMode::Fresh);
     QCOMPARE(saved.count(), static_cast<int>(read.size()));
     for (std::size_t i = 0; i < read.size(); ++i) {
         QCOMPARE(saved.at(static_cast<int>(i)).Text.view(), read[i].Text.view());
@@ -137,7 +138,7 @@ void CharacterSetsTest::corpusFiles() {
         TextCharset::named(charset.toStdString())->fromUtf8(line.toStdString());
     QVERIFY(bytes);
     QVERIFY(readBytes(path("saved.srt")).contains(QByteArray::fromStdString(*bytes)));
-    QCOMPARE(saved.charset().name(), charset.toStdString());
+    QCOMPARE(savedCharset.name(), charset.toStdString());
 
     // The fields and the caption strip show it too.
     const int row = static_cast<int>(textCells(f).indexOf(line)) / 2 + 1;
@@ -159,14 +160,14 @@ void CharacterSetsTest::typedTextTakesTheListsSet() {
     w.dialogs.openAnswers.push_back("clip.mkv");
     f.Openvidoe1->trigger();
     QTRY_COMPARE(f.Panel2->text(), QString("Magyar őrült űr"));
-    Watching = false;
+    w.form->stopWatching();
 
     f.Edit2->setText("00:00:03:000");
     f.Edit3->setText("00:00:04:000");
     f.Edit1->setText("őű €");
     f.Button3->click();
-    QCOMPARE(EntryList.count(), 2);
-    QCOMPARE(EntryList.at(1).Text.view(), "\xF5\xFB \x80");
+    QCOMPARE(w.document.count(), 2);
+    QCOMPARE(w.document.entryAt(1).Text.view(), "\xF5\xFB \x80");
     QCOMPARE(f.StringGrid1->cell(2, 2), QString("őű €"));
 
     // Cyrillic has no place in windows-1250: nothing is added.
@@ -175,7 +176,7 @@ void CharacterSetsTest::typedTextTakesTheListsSet() {
     f.Edit4->setText("жук");
     f.Button3->click();
     QCOMPARE(w.dialogs.log.last(), cannotHold);
-    QCOMPARE(EntryList.count(), 2);
+    QCOMPARE(w.document.count(), 2);
 
     // A new list is UTF-8 again, and takes it.
     f.Opensubfile1->trigger();
@@ -183,8 +184,8 @@ void CharacterSetsTest::typedTextTakesTheListsSet() {
     f.Edit3->setText("00:00:06:000");
     f.Edit4->setText("жук");
     f.Button3->click();
-    QCOMPARE(EntryList.count(), 1);
-    QCOMPARE(EntryList.at(0).Text2.view(), "жук");
+    QCOMPARE(w.document.count(), 1);
+    QCOMPARE(w.document.entryAt(0).Text2.view(), "жук");
 }
 
 void CharacterSetsTest::appendedFileTakesTheListsSet() {
@@ -220,7 +221,7 @@ void CharacterSetsTest::linesPastTheSecondAreReported() {
     f.Hozzfz1->trigger();
     f.Hozzfz1->trigger();
     QCOMPARE(w.dialogs.log, QStringList({"open", linesSkipped, "open", linesSkipped, "open"}));
-    QCOMPARE(EntryList.count(), 4);
+    QCOMPARE(w.document.count(), 4);
     QCOMPARE(f.StringGrid1->cell(3, 3), QString("h"));
 }
 

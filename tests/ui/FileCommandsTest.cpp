@@ -210,7 +210,6 @@ void FileCommandsTest::cleanup() {
         QFile::setPermissions(m_dir->filePath(name),
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     m_dir.reset();
-    Watching = false;
 }
 
 void FileCommandsTest::openBlocks(TestWindow& w, int count) {
@@ -240,7 +239,7 @@ void FileCommandsTest::openVideo() {
     if (watchingBefore) {
         w.dialogs.openAnswers.push_back("first.mkv");
         f.Openvidoe1->trigger();
-        QVERIFY(Watching);
+        QVERIFY(w.form->isWatching());
         urls << "first.mkv";
     }
     addByHand(f, "00:00:01:000", "00:00:02:000", "kept");
@@ -252,14 +251,14 @@ void FileCommandsTest::openVideo() {
     urls << chosen;
     // The player is handed the name as chosen, also an empty one, which unloads the video.
     QCOMPARE(QStringList(w.player->urls.begin(), w.player->urls.end()), urls);
-    QCOMPARE(Watching, !chosen.isEmpty());
+    QCOMPARE(w.form->isWatching(), !chosen.isEmpty());
     if (!chosen.isEmpty())
         QVERIFY(f.Watcher);
     QCOMPARE(w.dialogs.log, QStringList(urls.size(), "open"));
-    QCOMPARE(EntryList.count(), 1);
+    QCOMPARE(w.document.count(), 1);
     QCOMPARE(table(f), shown);
     QCOMPARE(edits(f), QStringList({"text", "00:00:01:000", "00:00:02:000", "text2"}));
-    QVERIFY(!SubtitleOpened);
+    QVERIFY(!w.document.isOpened());
 }
 
 void FileCommandsTest::openVideoRefusedByPlayer() {
@@ -269,7 +268,7 @@ void FileCommandsTest::openVideoRefusedByPlayer() {
     w.dialogs.openAnswers.push_back("clip.mkv");
     w.form->Openvidoe1->trigger();
     QCOMPARE(w.dialogs.log, QStringList({"open", "error: Cannot play this"}));
-    QVERIFY(!Watching);
+    QVERIFY(!w.form->isWatching());
     QVERIFY(!w.form->Watcher);
 }
 
@@ -288,9 +287,9 @@ void FileCommandsTest::saveToNewName() {
     QCOMPARE(readBytes(name), savedList);
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList({QString::fromUtf8("mentés ő")}));
-    QCOMPARE(EntryList.count(), 4);
+    QCOMPARE(w.document.count(), 4);
     QCOMPARE(table(f), shown);
-    QVERIFY(!SubtitleOpened);
+    QVERIFY(!w.document.isOpened());
 }
 
 void FileCommandsTest::saveCancelled() {
@@ -300,7 +299,7 @@ void FileCommandsTest::saveCancelled() {
     const QStringList shown = table(f);
     f.SaveSubfile1->trigger();
     QCOMPARE(w.dialogs.log, QStringList({"save"}));
-    QCOMPARE(EntryList.count(), 4);
+    QCOMPARE(w.document.count(), 4);
     QCOMPARE(table(f), shown);
 }
 
@@ -383,7 +382,7 @@ void FileCommandsTest::saveRefused() {
     QCOMPARE(w.dialogs.log, QStringList({"save", shown}));
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList({"plain"}));
-    QCOMPARE(EntryList.count(), 1);
+    QCOMPARE(w.document.count(), 1);
 }
 
 void FileCommandsTest::saveRefusedWithoutAccess_data() {
@@ -439,7 +438,7 @@ void FileCommandsTest::saveFailingPartWayKeepsOldFile() {
     writeBytes(name, oneBlock);
     TestWindow w;
     for (int i = 0; i < 5000; ++i)
-        EntryList.append(makeEntry(i, i + 0.5, "a line of text that takes some room"));
+        w.document.appendEntry(makeEntry(i, i + 0.5, "a line of text that takes some room"));
     w.dialogs.saveAnswers.push_back(name);
     w.dialogs.confirmAnswers.push_back(true);
 
@@ -513,7 +512,7 @@ void FileCommandsTest::openSubfile() {
     QStringList log;
     if (before > 0) {
         openBlocks(w, before);
-        QCOMPARE(EntryList.count(), before);
+        QCOMPARE(w.document.count(), before);
         log << "open";
     }
     setEdits(f);
@@ -523,9 +522,9 @@ void FileCommandsTest::openSubfile() {
 
     QCOMPARE(w.dialogs.log, log << "open");
     QCOMPARE(table(f), QStringList(header) + rows);
-    QCOMPARE(EntryList.count(), int(rows.size() - rows.count(emptyRow)));
+    QCOMPARE(w.document.count(), int(rows.size() - rows.count(emptyRow)));
     QCOMPARE(edits(f), QStringList({"", "", "", ""}));
-    QVERIFY(SubtitleOpened);
+    QVERIFY(w.document.isOpened());
 }
 
 // The list, the edits and the table are fresh, and the flag set, by the time the dialog shows.
@@ -535,15 +534,15 @@ void FileCommandsTest::openSubfileStartsAfreshBeforeAsking() {
     for (int i = 0; i < 6; ++i)
         addByHand(f, timeText(2 * i), timeText(2 * i + 1), "by hand");
     setEdits(f);
-    QVERIFY(!SubtitleOpened);
+    QVERIFY(!w.document.isOpened());
 
     bool opened = false;
     int entries = -1;
     QStringList shownEdits;
     QStringList shownTable;
     w.dialogs.whileChoosing = [&] {
-        opened = SubtitleOpened;
-        entries = EntryList.count();
+        opened = w.document.isOpened();
+        entries = w.document.count();
         shownEdits = edits(f);
         shownTable = table(f);
     };
@@ -563,10 +562,10 @@ void FileCommandsTest::openSubfileCancelled() {
     setEdits(f);
     f.Opensubfile1->trigger();
     QCOMPARE(w.dialogs.log, QStringList({"open", "open"}));
-    QCOMPARE(EntryList.count(), 0);
+    QCOMPARE(w.document.count(), 0);
     QCOMPARE(table(f), QStringList(header) + emptyRows(4));
     QCOMPARE(edits(f), QStringList({"", "", "", ""}));
-    QVERIFY(SubtitleOpened);
+    QVERIFY(w.document.isOpened());
 }
 
 // The rows the cancelled open dropped come back empty as entries are added by hand, and a row
@@ -591,7 +590,7 @@ void FileCommandsTest::noOldRowAfterCancelledOpen() {
     QCOMPARE(w.dialogs.log, QStringList({"error: List index out of bounds (4)",
                                          "confirm: Are you sure to delete this?",
                                          "error: List index out of bounds (4)"}));
-    QCOMPARE(EntryList.count(), 4);
+    QCOMPARE(w.document.count(), 4);
     QCOMPARE(table(f), QStringList(header) + added + emptyRows(1));
 
     addByHand(f, timeText(200), timeText(201), "fifth");
@@ -635,11 +634,11 @@ void FileCommandsTest::openSubfileFails() {
     f.Opensubfile1->trigger();
 
     QCOMPARE(w.dialogs.log, QStringList({"open", "open", shown}));
-    QCOMPARE(EntryList.count(), entries);
+    QCOMPARE(w.document.count(), entries);
     // The entries read before the failure are not shown until another command refills.
     QCOMPARE(table(f), QStringList(header) + emptyRows(4));
     QCOMPARE(edits(f), QStringList({"", "", "", ""}));
-    QVERIFY(SubtitleOpened);
+    QVERIFY(w.document.isOpened());
 }
 
 void FileCommandsTest::readRefusedWithoutAccess() {
@@ -654,12 +653,12 @@ void FileCommandsTest::readRefusedWithoutAccess() {
 
     w.dialogs.openAnswers.push_back(name);
     f.Hozzfz1->trigger();
-    QCOMPARE(EntryList.count(), 3);
+    QCOMPARE(w.document.count(), 3);
     QCOMPARE(table(f), shown);
 
     w.dialogs.openAnswers.push_back(name);
     f.Opensubfile1->trigger();
-    QCOMPARE(EntryList.count(), 0);
+    QCOMPARE(w.document.count(), 0);
     QCOMPARE(table(f), QStringList(header) + emptyRows(4));
     QCOMPARE(w.dialogs.log, QStringList({"open", "open", "error: File access denied", "open",
                                          "error: File access denied"}));
@@ -706,9 +705,9 @@ void FileCommandsTest::append() {
         log << "message: Error: The new time smaller than the old time!";
     QCOMPARE(w.dialogs.log, log);
     QCOMPARE(table(f), QStringList(header) + rows);
-    QCOMPARE(EntryList.count(), int(rows.size() - rows.count(emptyRow)));
+    QCOMPARE(w.document.count(), int(rows.size() - rows.count(emptyRow)));
     QCOMPARE(edits(f), QStringList({"text", "00:00:01:000", "00:00:02:000", "text2"}));
-    QVERIFY(SubtitleOpened);
+    QVERIFY(w.document.isOpened());
 }
 
 void FileCommandsTest::appendCancelled() {
@@ -719,7 +718,7 @@ void FileCommandsTest::appendCancelled() {
     const QStringList shown = table(f);
     f.Hozzfz1->trigger();
     QCOMPARE(w.dialogs.log, QStringList({"open", "open"}));
-    QCOMPARE(EntryList.count(), 3);
+    QCOMPARE(w.document.count(), 3);
     QCOMPARE(table(f), shown);
     QCOMPARE(edits(f), QStringList({"text", "00:00:01:000", "00:00:02:000", "text2"}));
 }
@@ -761,7 +760,7 @@ void FileCommandsTest::appendFails() {
     f.Hozzfz1->trigger();
 
     QCOMPARE(w.dialogs.log, QStringList({"open", "open", shown}));
-    QCOMPARE(EntryList.count(), entries);
+    QCOMPARE(w.document.count(), entries);
     QCOMPARE(table(f), before);
 }
 
@@ -773,7 +772,7 @@ void FileCommandsTest::appendBeforeAnyOpen() {
     w.dialogs.openAnswers.push_back(m_dir->filePath("unused.srt"));
     f.Hozzfz1->trigger();
     QCOMPARE(w.dialogs.log, QStringList({"message: Please open a subtitle"}));
-    QCOMPARE(EntryList.count(), 1);
+    QCOMPARE(w.document.count(), 1);
     QCOMPARE(table(f), shown);
 }
 
@@ -787,7 +786,7 @@ void FileCommandsTest::appendAfterCancelledOpen() {
     w.dialogs.openAnswers.push_back(name);
     f.Hozzfz1->trigger();
     QCOMPARE(w.dialogs.log, QStringList({"open", "open", "error: List index out of bounds (-1)"}));
-    QCOMPARE(EntryList.count(), 0);
+    QCOMPARE(w.document.count(), 0);
     QCOMPARE(table(f), QStringList(header) + emptyRows(4));
 }
 
@@ -798,10 +797,10 @@ void FileCommandsTest::exitWithoutAsking() {
     QVERIFY(QTest::qWaitForWindowExposed(&f));
     w.dialogs.openAnswers.push_back("clip.mkv");
     f.Openvidoe1->trigger();
-    QVERIFY(Watching);
+    QVERIFY(w.form->isWatching());
     addByHand(f, "00:00:01:000", "00:00:02:000", "never saved");
     f.Exit1->trigger();
-    QVERIFY(!Watching);
+    QVERIFY(!w.form->isWatching());
     QCOMPARE(w.player->stops, 1);
     QVERIFY(!f.isVisible());
     QCOMPARE(w.dialogs.log, QStringList({"open"}));
@@ -817,7 +816,7 @@ void FileCommandsTest::exitWithFailingStop() {
     w.player->failing.insert(FakePlayer::Op::Stop);
     f.Exit1->trigger();
     QCOMPARE(w.dialogs.log, QStringList({"open", "error: The player refused"}));
-    QVERIFY(!Watching);
+    QVERIFY(!w.form->isWatching());
     QVERIFY(f.isVisible());
 }
 

@@ -30,8 +30,6 @@ class KeyboardTest : public QObject {
 
 private slots:
     void initTestCase();
-    void init();
-    void cleanup();
 
     void keys_data();
     void keys();
@@ -43,14 +41,6 @@ private slots:
 void KeyboardTest::initTestCase() {
     // The default text of "Goto Position" follows the locale.
     QLocale::setDefault(QLocale::c());
-}
-
-void KeyboardTest::init() {
-    EntryList.clear();
-}
-
-void KeyboardTest::cleanup() {
-    EntryList.clear();
 }
 
 void KeyboardTest::keys_data() {
@@ -92,7 +82,7 @@ void KeyboardTest::keys() {
 
     TestWindow w;
     TForm1& f = *w.form;
-    EntryList.append(makeEntry(10, 11, "Loaded", "two"));
+    w.document.appendEntry(makeEntry(10, 11, "Loaded", "two"));
     f.StringGrid1->setRowCount(5);
     f.FillGrid();
     f.StringGrid1->selectRows(1, 1);
@@ -111,7 +101,7 @@ void KeyboardTest::keys() {
     QStringList before;
     for (QLineEdit* field : fields)
         before << field->text();
-    const int entries = EntryList.count();
+    const int entries = w.document.count();
 
     QTest::keyClick(target, key.key(), key.keyboardModifiers());
 
@@ -119,8 +109,8 @@ void KeyboardTest::keys() {
     for (int i = 0; i < 4; ++i)
         if (fields[i]->text() != before[i])
             seen << QString("Edit%1: %2").arg(i + 1).arg(fields[i]->text());
-    if (EntryList.count() != entries)
-        seen << QString("entries: %1").arg(EntryList.count());
+    if (w.document.count() != entries)
+        seen << QString("entries: %1").arg(w.document.count());
     for (double position : w.player->writes)
         seen << "write: " + number(position);
     for (int i = 0; i < w.player->playPauses; ++i)

@@ -100,7 +100,7 @@ void PositionCommandsTest::capture() {
     QCOMPARE(other->text(), QString("typed by hand"));
     QVERIFY(w.player->writes.empty());
     QCOMPARE(w.dialogs.log, QStringList());
-    QCOMPARE(EntryList.count(), 0);
+    QCOMPARE(w.document.count(), 0);
 }
 
 void PositionCommandsTest::captureTwiceShowsTheLaterPosition() {

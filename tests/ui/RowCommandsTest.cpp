@@ -110,9 +110,9 @@ void RowCommandsTest::addAccepted() {
     add(f, fields[0], fields[1], fields[2], fields[3]);
 
     QCOMPARE(w.dialogs.log, QStringList());
-    QCOMPARE(EntryList.count(), 1);
-    QCOMPARE(EntryList.at(0).StartSec, startSec);
-    QCOMPARE(EntryList.at(0).FinishSec, finishSec);
+    QCOMPARE(w.document.count(), 1);
+    QCOMPARE(w.document.entryAt(0).StartSec, startSec);
+    QCOMPARE(w.document.entryAt(0).FinishSec, finishSec);
     QCOMPARE(row(f, 1), fields);
     QCOMPARE(row(f, 2), emptyRow);
     QCOMPARE(f.StringGrid1->rowCount(), 5);
@@ -153,13 +153,13 @@ void RowCommandsTest::addRefused() {
     TForm1& f = *w.form;
     add(f, "00:00:10:000", "00:00:20:000", "ten", "twenty");
     QCOMPARE(w.dialogs.log, QStringList());
-    const Ttablazatelem before = EntryList.at(0);
+    const Ttablazatelem before = w.document.entryAt(0);
 
     const QStringList fields = {start, finish, "new", "line"};
     add(f, start, finish, "new", "line");
     QCOMPARE(w.dialogs.log, QStringList({shown}));
-    QCOMPARE(EntryList.count(), 1);
-    QVERIFY(EntryList.at(0) == before);
+    QCOMPARE(w.document.count(), 1);
+    QVERIFY(w.document.entryAt(0) == before);
     QCOMPARE(row(f, 1), QStringList({"00:00:10:000", "00:00:20:000", "ten", "twenty"}));
     QCOMPARE(row(f, 2), emptyRow);
     QCOMPARE(f.StringGrid1->rowCount(), 5);
@@ -176,7 +176,7 @@ void RowCommandsTest::loadThenAddIsAnOverlap() {
     QCOMPARE(edits(f), QStringList({"00:00:01:000", "00:00:02:000", "one", ""}));
     f.Button3->click();
     QCOMPARE(w.dialogs.log, QStringList({overlap}));
-    QCOMPARE(EntryList.count(), 2);
+    QCOMPARE(w.document.count(), 2);
 }
 
 void RowCommandsTest::rowCountFollowsAddsAndRemoves() {
@@ -204,7 +204,7 @@ void RowCommandsTest::rowCountFollowsAddsAndRemoves() {
     f.StringGrid1->selectRows(4, 4);
     f.Button5->click(); // down to three: the row count stays
     QCOMPARE(startColumn(f), QStringList({d, a, c, "", ""}));
-    QCOMPARE(startTexts(EntryList), QStringList({d, a, c}));
+    QCOMPARE(startTexts(w.document.entries()), QStringList({d, a, c}));
     QCOMPARE(w.dialogs.log, QStringList({askDelete, askDelete}));
 }
 
@@ -218,7 +218,7 @@ void RowCommandsTest::removeRangeAsksNothing() {
     f.StringGrid1->selectRows(2, 3);
     f.Button5->click();
     QCOMPARE(w.dialogs.log, QStringList({"message: Plesae choose just 1 rows!"}));
-    QCOMPARE(EntryList.count(), 3);
+    QCOMPARE(w.document.count(), 3);
     QCOMPARE(startColumn(f), QStringList({"00:00:01:000", "00:00:03:000", "00:00:05:000", ""}));
 }
 
@@ -228,7 +228,7 @@ void RowCommandsTest::removeAnsweredNo() {
     add(f, "00:00:01:000", "00:00:02:000");
     f.Button5->click(); // the unselected table counts as row 1; the box is answered No
     QCOMPARE(w.dialogs.log, QStringList({askDelete}));
-    QCOMPARE(EntryList.count(), 1);
+    QCOMPARE(w.document.count(), 1);
     QCOMPARE(startColumn(f), QStringList({"00:00:01:000", "", "", ""}));
 }
 
@@ -242,7 +242,7 @@ void RowCommandsTest::removeMiddleRow() {
     f.StringGrid1->selectRows(2, 2);
     f.Button5->click();
     QCOMPARE(w.dialogs.log, QStringList({askDelete}));
-    QCOMPARE(startTexts(EntryList), QStringList({"00:00:01:000", "00:00:05:000"}));
+    QCOMPARE(startTexts(w.document.entries()), QStringList({"00:00:01:000", "00:00:05:000"}));
     QCOMPARE(row(f, 1), QStringList({"00:00:01:000", "00:00:02:000", "one", "1"}));
     QCOMPARE(row(f, 2), QStringList({"00:00:05:000", "00:00:06:000", "three", "3"}));
     QCOMPARE(row(f, 3), emptyRow);
@@ -263,7 +263,7 @@ void RowCommandsTest::removeFromEmptyListClearsSelectedRow() {
     QCOMPARE(row(f, 3), QStringList({"left over", "left over", "left over", "left over"}));
     QCOMPARE(f.StringGrid1->cell(0, 0), QString("Start Time"));
     QCOMPARE(f.StringGrid1->rowCount(), 5);
-    QCOMPARE(EntryList.count(), 0);
+    QCOMPARE(w.document.count(), 0);
 }
 
 void RowCommandsTest::removeRowWithoutEntry() {
@@ -276,7 +276,7 @@ void RowCommandsTest::removeRowWithoutEntry() {
     f.StringGrid1->selectRows(4, 4);
     f.Button5->click();
     QCOMPARE(w.dialogs.log, QStringList({askDelete, "error: List index out of bounds (3)"}));
-    QCOMPARE(EntryList.count(), 3);
+    QCOMPARE(w.document.count(), 3);
     QCOMPARE(row(f, 3), QStringList({"00:00:05:000", "00:00:06:000", "three", ""}));
     QCOMPARE(startColumn(f), QStringList({"00:00:01:000", "00:00:03:000", "00:00:05:000", ""}));
 }
@@ -288,7 +288,7 @@ void RowCommandsTest::loadRangeTakesBottomRow() {
     add(f, "00:00:03:000", "00:00:04:000", "two", "2");
     add(f, "00:00:05:250", "00:00:06:000", QString::fromUtf8("három"), "");
     setEdits(f, "x", "y", "z", "w");
-    const Ttablazatelem pending = PendingEntry;
+    const Ttablazatelem pending = w.document.pendingEntry();
     f.StringGrid1->selectRows(2, 3);
     f.Button6->click();
     QCOMPARE(w.dialogs.log, QStringList());
@@ -296,8 +296,8 @@ void RowCommandsTest::loadRangeTakesBottomRow() {
              QStringList({"00:00:05:250", "00:00:06:000", QString::fromUtf8("három"), ""}));
     QCOMPARE(w.player->writes.size(), std::size_t(1));
     QCOMPARE(w.player->writes[0], 5.25);
-    QCOMPARE(EntryList.count(), 3);
-    QVERIFY(PendingEntry == pending);
+    QCOMPARE(w.document.count(), 3);
+    QVERIFY(w.document.pendingEntry() == pending);
 }
 
 void RowCommandsTest::loadRowWithoutEntry_data() {

@@ -20,7 +20,7 @@ namespace {
 
 // The main window with its shift dialog, made the way the program makes them.
 struct ShiftWindow : TestWindow {
-    TForm3* dialog = new TForm3(form.get());
+    TForm3* dialog = form->findChild<TForm3*>("shiftDialog");
 };
 
 // A subtitle file of blocks given as "start --> finish" time lines, texts "one", "two", ...
@@ -44,9 +44,9 @@ QStringList table(const TForm1& f) {
 }
 
 // Start and finish seconds of every entry, which must move with the digits.
-QStringList entrySeconds() {
+QStringList entrySeconds(const SubtitleDocument& document) {
     QStringList seconds;
-    for (const Ttablazatelem& e : EntryList)
+    for (const Ttablazatelem& e : document.entries())
         seconds << QString::number(e.StartSec, 'f', 3) + "-" + QString::number(e.FinishSec, 'f', 3);
     return seconds;
 }
@@ -55,8 +55,11 @@ QStringList fields(const TForm3& d) {
     return {d.Edit1->text(), d.Edit2->text(), d.Edit3->text(), d.Edit4->text()};
 }
 
-QStringList stored() {
-    return {ShiftHour, ShiftMin, ShiftSec, ShiftMSec, ShiftAdd ? "add" : "subtract"};
+QStringList stored(const SubtitleDocument& document) {
+    const ShiftAmount& amount = document.shiftAmount();
+    return {QString::fromStdString(amount.hours), QString::fromStdString(amount.minutes),
+            QString::fromStdString(amount.seconds), QString::fromStdString(amount.milliseconds),
+            amount.later ? "add" : "subtract"};
 }
 
 QWidget* component(TForm3& d, const QString& name) {
@@ -101,23 +104,23 @@ void fill(TForm3& d, const QStringList& texts, bool add) {
 
 // Runs `act` on the dialog while it is shown modally. A dialog left open afterwards is closed, so
 // that a test cannot hang in it.
-void whenShown(std::function<void(TForm3&)> act, bool* shown = nullptr) {
-    QTimer::singleShot(0, Form3, [act, shown] {
-        const bool showing = Form3->isVisible() && Form3->isModal();
+void whenShown(TForm3* dialog, std::function<void(TForm3&)> act, bool* shown = nullptr) {
+    QTimer::singleShot(0, dialog, [dialog, act, shown] {
+        const bool showing = dialog->isVisible() && dialog->isModal();
         if (shown)
             *shown = showing;
         if (!showing)
             return;
-        act(*Form3);
-        if (Form3->isVisible()) {
+        act(*dialog);
+        if (dialog->isVisible()) {
             QTest::qFail("the dialog stayed open", __FILE__, __LINE__);
-            Form3->reject();
+            dialog->reject();
         }
     });
 }
 
 void shift(ShiftWindow& w, const QStringList& texts, bool add) {
-    whenShown([&](TForm3& d) {
+    whenShown(w.dialog, [&](TForm3& d) {
         fill(d, texts, add);
         d.Button1->click();
     });
@@ -157,9 +160,6 @@ private:
 void ShiftDialogTest::init() {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
-    // The stored amount lives as long as the program; each test starts as the program does.
-    ShiftHour = ShiftMin = ShiftSec = ShiftMSec = QString();
-    ShiftAdd = false;
 }
 
 void ShiftDialogTest::open(ShiftWindow& w, const QByteArray& bytes) {
@@ -217,7 +217,7 @@ void ShiftDialogTest::layout() {
 void ShiftDialogTest::dialogAtStart() {
     ShiftWindow w;
     TForm3& d = *w.dialog;
-    QCOMPARE(Form3, &d);
+    QCOMPARE(w.form->findChildren<TForm3*>().size(), 1);
     QVERIFY(d.isWindow());
     QCOMPARE(d.parentWidget(), w.form.get());
     QVERIFY(d.isHidden());
@@ -309,9 +309,9 @@ void ShiftDialogTest::ok() {
 
     QCOMPARE(w.dialogs.log, QStringList({"open"}));
     QVERIFY(w.dialog->isHidden());
-    QCOMPARE(stored(), texts + QStringList(add ? "add" : "subtract"));
+    QCOMPARE(stored(w.document), texts + QStringList(add ? "add" : "subtract"));
     QCOMPARE(table(*w.form), QStringList("Start Time --> Finish Time Text") + rows);
-    QCOMPARE(entrySeconds(), seconds);
+    QCOMPARE(entrySeconds(w.document), seconds);
 }
 
 // Cancel, the close box and Esc close the dialog and change nothing, neither the entries, nor the
@@ -336,18 +336,18 @@ void ShiftDialogTest::closedWithoutOk() {
     const QStringList opened = table(f);
 
     // Before any Ok there is no amount at all, and still nothing happens.
-    whenShown([&](TForm3& d) {
+    whenShown(w.dialog, [&](TForm3& d) {
         fill(d, {"0", "0", "5", "0"}, false);
         close[way](d);
     });
     f.Eltol1->trigger();
     QCOMPARE(w.dialogs.log, QStringList({"open"}));
     QCOMPARE(table(f), opened);
-    QCOMPARE(stored(), QStringList({"", "", "", "", "subtract"}));
+    QCOMPARE(stored(w.document), QStringList({"", "", "", "", "subtract"}));
 
     QStringList shownFields;
     bool shownAdding = true;
-    whenShown([&](TForm3& d) {
+    whenShown(w.dialog, [&](TForm3& d) {
         shownFields = fields(d);
         shownAdding = d.RadioButton1->isChecked();
         d.Button1->click();
@@ -355,22 +355,22 @@ void ShiftDialogTest::closedWithoutOk() {
     f.Eltol1->trigger();
     QCOMPARE(shownFields, QStringList({"0", "0", "5", "0"}));
     QVERIFY(!shownAdding);
-    QCOMPARE(entrySeconds(), QStringList({"5.000-7.000"}));
+    QCOMPARE(entrySeconds(w.document), QStringList({"5.000-7.000"}));
 
     // The table is left as it is: a refill would overwrite the stale text.
     f.StringGrid1->setCell(2, 1, "stale");
     const QStringList shifted = table(f);
-    whenShown([&](TForm3& d) {
+    whenShown(w.dialog, [&](TForm3& d) {
         fill(d, {"1", "1", "1", "1"}, true);
         close[way](d);
     });
     f.Eltol1->trigger();
     QCOMPARE(w.dialogs.log, QStringList({"open"}));
-    QCOMPARE(entrySeconds(), QStringList({"5.000-7.000"}));
+    QCOMPARE(entrySeconds(w.document), QStringList({"5.000-7.000"}));
     QCOMPARE(table(f), shifted);
-    QCOMPARE(stored(), QStringList({"0", "0", "5", "0", "subtract"}));
+    QCOMPARE(stored(w.document), QStringList({"0", "0", "5", "0", "subtract"}));
 
-    whenShown([&](TForm3& d) {
+    whenShown(w.dialog, [&](TForm3& d) {
         shownFields = fields(d);
         shownAdding = d.RadioButton1->isChecked();
         d.Button2->click();
@@ -385,7 +385,7 @@ void ShiftDialogTest::enterPressesNeither() {
     TForm1& f = *w.form;
     open(w, subtitleFile({"00:00:10:000 --> 00:00:12:000"}));
     bool openAfterEnter = false;
-    whenShown([&](TForm3& d) {
+    whenShown(w.dialog, [&](TForm3& d) {
         fill(d, {"0", "0", "1", "0"}, true);
         d.Edit3->setFocus();
         QTest::keyClick(d.Edit3, Qt::Key_Return);
@@ -395,8 +395,8 @@ void ShiftDialogTest::enterPressesNeither() {
     });
     f.Eltol1->trigger();
     QVERIFY(openAfterEnter);
-    QCOMPARE(entrySeconds(), QStringList({"10.000-12.000"}));
-    QCOMPARE(stored(), QStringList({"", "", "", "", "subtract"}));
+    QCOMPARE(entrySeconds(w.document), QStringList({"10.000-12.000"}));
+    QCOMPARE(stored(w.document), QStringList({"", "", "", "", "subtract"}));
 }
 
 void ShiftDialogTest::errors_data() {
@@ -441,16 +441,18 @@ void ShiftDialogTest::errors() {
     ShiftWindow w;
     TForm1& f = *w.form;
     open(w, subtitleFile(timeLines));
-    const std::vector<Ttablazatelem> before(EntryList.begin(), EntryList.end());
+    const std::vector<Ttablazatelem> before(w.document.entries().begin(),
+                                            w.document.entries().end());
     f.StringGrid1->setRowCount(9);
     f.StringGrid1->setCell(2, 1, "stale");
     const QStringList shownBefore = table(f);
 
     shift(w, texts, add);
     QCOMPARE(w.dialogs.log, QStringList({"open", "error: " + shown}));
-    QVERIFY(std::vector<Ttablazatelem>(EntryList.begin(), EntryList.end()) == before);
+    QVERIFY(std::vector<Ttablazatelem>(w.document.entries().begin(), w.document.entries().end()) ==
+            before);
     QCOMPARE(table(f), shownBefore);
-    QCOMPARE(stored(), texts + QStringList(add ? "add" : "subtract"));
+    QCOMPARE(stored(w.document), texts + QStringList(add ? "add" : "subtract"));
     // The dialog keeps the texts for the user to correct.
     QCOMPARE(fields(*w.dialog), texts);
 }
@@ -498,14 +500,15 @@ void ShiftDialogTest::beforeAnyOpen() {
     f.Button3->click();
     const QStringList shownBefore = table(f);
     bool shown = true;
-    whenShown([](TForm3& d) { d.Button1->click(); }, &shown);
+    whenShown(
+        w.dialog, [](TForm3& d) { d.Button1->click(); }, &shown);
     f.Eltol1->trigger();
     QCoreApplication::processEvents();
     QVERIFY(!shown);
     QCOMPARE(w.dialogs.log, QStringList({"message: Please open a subtitle before!"}));
-    QCOMPARE(entrySeconds(), QStringList({"1.000-2.000"}));
+    QCOMPARE(entrySeconds(w.document), QStringList({"1.000-2.000"}));
     QCOMPARE(table(f), shownBefore);
-    QCOMPARE(stored(), QStringList({"", "", "", "", "subtract"}));
+    QCOMPARE(stored(w.document), QStringList({"", "", "", "", "subtract"}));
 }
 
 QTEST_MAIN(ShiftDialogTest)

@@ -11,9 +11,10 @@ struct TestWindow {
     TestWindow() {
         auto fake = std::make_unique<FakePlayer>();
         player = fake.get();
-        form = std::make_unique<TForm1>(std::move(fake), dialogs);
+        form = std::make_unique<TForm1>(document, std::move(fake), dialogs);
     }
 
+    SubtitleDocument document;
     FakeDialogs dialogs;
     FakePlayer* player;
     std::unique_ptr<TForm1> form;
@@ -22,10 +23,7 @@ struct TestWindow {
 inline Ttablazatelem makeEntry(double start, double finish, const char* text = "",
                                const char* text2 = "") {
     Ttablazatelem e;
-    e.StartTime = SecondsToDigits(start);
-    e.FinishTime = SecondsToDigits(finish);
-    e.StartSec = DigitsToSeconds(e.StartTime);
-    e.FinishSec = DigitsToSeconds(e.FinishTime);
+    e.setTimes(SecondsToDigits(start), SecondsToDigits(finish));
     e.Text = text;
     e.Text2 = text2;
     return e;

@@ -258,9 +258,6 @@ void WindowTest::gridCellsBeyondRowCount() {
 }
 
 void WindowTest::formCreate() {
-    EntryList.append(makeEntry(1, 2));
-    SubtitleOpened = true;
-    Watching = true;
     TestWindow w;
     TForm1& f = *w.form;
     QVERIFY(f.Panel1->isHidden());
@@ -272,10 +269,10 @@ void WindowTest::formCreate() {
     f.StringGrid1->flush();
     QCOMPARE(f.StringGrid1->model()->headerData(1, Qt::Horizontal).toString(),
              QString("Finish Time"));
-    QCOMPARE(EntryList.count(), 0);
+    QCOMPARE(w.document.count(), 0);
     QCOMPARE(w.player->volume, 100);
-    QVERIFY(!Watching);
-    QVERIFY(!SubtitleOpened);
+    QVERIFY(!w.form->isWatching());
+    QVERIFY(!w.document.isOpened());
     QVERIFY(!f.Watcher);
     for (QLineEdit* edit : {f.Edit1, f.Edit2, f.Edit3, f.Edit4})
         QVERIFY(edit->text().isEmpty());
@@ -283,16 +280,14 @@ void WindowTest::formCreate() {
 }
 
 void WindowTest::formCreateReportsPlayerFailure() {
-    Watching = true;
+    SubtitleDocument document;
     FakeDialogs dialogs;
     auto player = std::make_unique<FakePlayer>();
     player->failing.insert(FakePlayer::Op::Volume);
-    TForm1 form(std::move(player), dialogs);
+    TForm1 form(document, std::move(player), dialogs);
     QCOMPARE(dialogs.log, QStringList({"error: The player refused"}));
     // The step after the failure is skipped; the window is there all the same.
-    QVERIFY(Watching);
     QCOMPARE(form.StringGrid1->cell(3, 0), QString("Text2"));
-    Watching = false;
 }
 
 void WindowTest::fill_data() {
@@ -310,7 +305,7 @@ void WindowTest::fill() {
     TestWindow w;
     TForm1& f = *w.form;
     for (int i = 0; i < entries; ++i)
-        EntryList.append(makeEntry(2.0 * i, 2.0 * i + 1.5, "line", i % 2 ? "second" : ""));
+        w.document.appendEntry(makeEntry(2.0 * i, 2.0 * i + 1.5, "line", i % 2 ? "second" : ""));
 
     f.StringGrid1->setRowCount(5);
     f.FillGrid();
@@ -320,7 +315,7 @@ void WindowTest::fill() {
     f.FillGridGrowing();
     QCOMPARE(f.StringGrid1->rowCount(), rowsAfterGrowing);
     for (int i = 0; i < entries; ++i) {
-        const Ttablazatelem& e = EntryList.at(i);
+        const Ttablazatelem& e = w.document.entryAt(i);
         QCOMPARE(f.StringGrid1->cell(0, i + 1), QString::fromStdString(DigitsToText(e.StartTime)));
         QCOMPARE(f.StringGrid1->cell(1, i + 1), QString::fromStdString(DigitsToText(e.FinishTime)));
         QCOMPARE(f.StringGrid1->cell(2, i + 1), QString("line"));
@@ -337,12 +332,12 @@ void WindowTest::fillShorterAfterLonger() {
     TestWindow w;
     TForm1& f = *w.form;
     for (int i = 0; i < 10; ++i)
-        EntryList.append(makeEntry(i, i + 0.5, "old"));
+        w.document.appendEntry(makeEntry(i, i + 0.5, "old"));
     f.StringGrid1->setRowCount(5);
     f.FillGridGrowing();
-    EntryList.clear();
-    EntryList.append(makeEntry(100, 101, "new", "two"));
-    EntryList.append(makeEntry(102, 103, "new"));
+    w.document.startNewList();
+    w.document.appendEntry(makeEntry(100, 101, "new", "two"));
+    w.document.appendEntry(makeEntry(102, 103, "new"));
     f.StringGrid1->setRowCount(5);
     f.FillGridGrowing();
     QCOMPARE(f.StringGrid1->rowCount(), 5);

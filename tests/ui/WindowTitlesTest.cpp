@@ -72,13 +72,13 @@ private slots:
 
 private:
     struct Window {
-        Window() : form(std::make_unique<FakePlayer>(), dialogs), shift(&form) {
+        Window() : form(document, std::make_unique<FakePlayer>(), dialogs) {
             dialogs.setParentWindow(&form);
             form.show();
         }
+        SubtitleDocument document;
         QtDialogs dialogs;
         TForm1 form;
-        TForm3 shift;
     };
 };
 
@@ -114,7 +114,8 @@ void WindowTitlesTest::boxesAndDialog() {
     Window w;
     QVERIFY(QTest::qWaitForWindowExposed(&w.form));
     TForm1& f = w.form;
-    SubtitleOpened = command == "Eltol1";
+    if (command == "Eltol1")
+        w.document.startNewList();
     const QHash<QString, std::function<void()>> commands = {
         {"Hozzfz1", [&] { f.Hozzfz1->trigger(); }}, {"Eltol1", [&] { f.Eltol1->trigger(); }},
         {"Button4", [&] { f.Button4->click(); }},   {"Button5", [&] { f.Button5->click(); }},

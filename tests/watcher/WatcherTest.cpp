@@ -41,6 +41,10 @@ void runPass(Mediafigyel& pass) {
     pass.wait();
 }
 
+std::string timeText(double seconds) {
+    return DigitsToText(SecondsToDigits(seconds));
+}
+
 void waitMs(int ms) {
     QElapsedTimer timer;
     timer.start();
@@ -113,13 +117,13 @@ void WatcherTest::display() {
 
     FakePlayer player;
     player.position = position;
-    TEntryList list;
+    SubtitleDocument document;
     for (const Ttablazatelem& e : entries)
-        list.append(e);
+        document.appendEntry(e);
     QLabel panel1("old upper");
     QLabel panel2("old lower");
 
-    Mediafigyel pass(true, player, list, &panel1, &panel2);
+    Mediafigyel pass(true, player, document, &panel1, &panel2);
     runPass(pass);
     QCOMPARE(!panel1.isHidden(), upper.visible);
     QCOMPARE(panel1.text(), upper.text);
@@ -130,10 +134,10 @@ void WatcherTest::display() {
 void WatcherTest::failedPassEndsQuietly() {
     FakePlayer player;
     player.failing.insert(FakePlayer::Op::Read);
-    TEntryList list;
-    list.append(makeEntry(0, 1, "Hello"));
+    SubtitleDocument document;
+    document.appendEntry(makeEntry(0, 1, "Hello"));
     QLabel panel1("upper"), panel2("lower");
-    Mediafigyel pass(true, player, list, &panel1, &panel2);
+    Mediafigyel pass(true, player, document, &panel1, &panel2);
     runPass(pass);
     QVERIFY(pass.isFinished());
     QCOMPARE(panel2.text(), QString("lower")); // nothing shown for a pass that failed
@@ -141,11 +145,11 @@ void WatcherTest::failedPassEndsQuietly() {
 
 void WatcherTest::pausedPositionKeepsItsEntry() {
     TestWindow w;
-    EntryList.append(makeEntry(10, 12, "Paused", "here"));
+    w.document.appendEntry(makeEntry(10, 12, "Paused", "here"));
     w.player->position = 11;
     w.dialogs.openAnswers.push_back("video.mkv");
     w.form->Openvidoe1->trigger();
-    QVERIFY(Watching);
+    QVERIFY(w.form->isWatching());
     QCOMPARE(w.player->urls.back(), QString("video.mkv"));
 
     for (int i = 0; i < 5; ++i) {
@@ -164,12 +168,13 @@ void WatcherTest::pausedPositionKeepsItsEntry() {
 void WatcherTest::passesKeepTheirPace() {
     auto timed = std::make_unique<TimedPlayer>();
     TimedPlayer* player = timed.get();
+    SubtitleDocument document;
     FakeDialogs dialogs;
-    TForm1 form(std::move(timed), dialogs);
+    TForm1 form(document, std::move(timed), dialogs);
     dialogs.openAnswers.push_back("video.mkv");
     form.Openvidoe1->trigger();
     waitMs(300);
-    Watching = false;
+    form.stopWatching();
     const auto reads = player->readTimes();
     // One chain, one pass at a time, not back to back: at most one every 10 ms, and while
     // nothing changes (the same list, a position that stays) one every 15 ms.
@@ -181,15 +186,16 @@ void WatcherTest::passesKeepTheirPace() {
 void WatcherTest::openVideoWhileWatchingKeepsOneChain() {
     auto timed = std::make_unique<TimedPlayer>();
     TimedPlayer* player = timed.get();
+    SubtitleDocument document;
     FakeDialogs dialogs;
-    TForm1 form(std::move(timed), dialogs);
+    TForm1 form(document, std::move(timed), dialogs);
     for (int i = 0; i < 6; ++i) {
         dialogs.openAnswers.push_back("video.mkv");
         form.Openvidoe1->trigger();
         waitMs(i * 7);
     }
     waitMs(200);
-    Watching = false;
+    form.stopWatching();
     const auto reads = player->readTimes();
     QVERIFY(reads.size() > 5);
     // Two chains would read the position at times closer than one pass apart.
@@ -199,14 +205,14 @@ void WatcherTest::openVideoWhileWatchingKeepsOneChain() {
 
 void WatcherTest::exitDuringPassStopsTheChain() {
     TestWindow w;
-    EntryList.append(makeEntry(0, 100, "Showing"));
+    w.document.appendEntry(makeEntry(0, 100, "Showing"));
     w.player->position = 5;
     w.dialogs.openAnswers.push_back("video.mkv");
     w.form->Openvidoe1->trigger();
     QTRY_VERIFY(w.form->Panel2->isHidden() == false);
 
     w.form->Exit1->trigger();
-    QVERIFY(!Watching);
+    QVERIFY(!w.form->isWatching());
     QCOMPARE(w.player->stops, 1);
     QVERIFY(w.form->isHidden());
     // The pass under way finishes; no other starts after it.
@@ -233,18 +239,19 @@ void WatcherTest::passesRaceAgainstChanges() {
         const int kind = static_cast<int>(random() % 10);
         const double start = (random() % 1000) / 10.0;
         if (kind < 5) {
-            PendingEntry = makeEntry(start, start + 0.5 + (random() % 30) / 10.0, "Line", "two");
-            EntryList.InsertEntry(PendingEntry);
-        } else if (kind < 8 && EntryList.count() > 0) {
-            EntryList.RemoveEntry(static_cast<int>(random() % EntryList.count()));
+            const double finish = start + 0.5 + (random() % 30) / 10.0;
+            w.document.addEntry(timeText(start), timeText(finish), "Line", "two");
+        } else if (kind < 8 && w.document.count() > 0) {
+            w.document.removeEntry(static_cast<int>(random() % w.document.count()));
         } else if (kind == 8) {
+            w.document.setShiftAmount({"0", "0", "0", "250", random() % 2 == 0});
             try {
-                ApplyShift(EntryList, "0", "0", "0", "250", random() % 2 == 0);
+                w.document.shiftEntries();
             } catch (const std::exception&) {
                 // a shift past either end of the day is refused; the race goes on
             }
         } else if (random() % 8 == 0) {
-            EntryList.clear();
+            w.document.startNewList();
         }
         w.player->position = start;
         ++changes;
@@ -252,13 +259,13 @@ void WatcherTest::passesRaceAgainstChanges() {
     }
     QVERIFY(changes > 1000);
 
-    EntryList.clear();
-    EntryList.append(makeEntry(50, 60, "Settled"));
+    w.document.startNewList();
+    w.document.appendEntry(makeEntry(50, 60, "Settled"));
     w.player->position = 55;
     QTRY_COMPARE(w.form->Panel2->text(), QString("Settled"));
     QTRY_VERIFY(!w.form->Panel1->isHidden() == false);
     QVERIFY(w.form->Panel2->isHidden() == false);
-    Watching = false;
+    w.form->stopWatching();
 }
 
 // The window goes while passes run: the last pass must finish before the strips and the player
@@ -266,14 +273,13 @@ void WatcherTest::passesRaceAgainstChanges() {
 void WatcherTest::closingTheWindowDuringPasses() {
     for (int round = 0; round < 20; ++round) {
         auto w = std::make_unique<TestWindow>();
-        EntryList.append(makeEntry(0, 100, "Closing"));
+        w->document.appendEntry(makeEntry(0, 100, "Closing"));
         w->player->position = 1;
         w->dialogs.openAnswers.push_back("video.mkv");
         w->form->Openvidoe1->trigger();
         waitMs(round % 5 * 4);
         w->form->close();
         w.reset();
-        QVERIFY(!Watching);
     }
 }
 

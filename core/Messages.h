@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string_view>
+
+// What the commands tell the user in a plain message box or ask in a confirmation, each text in
+// one place, so the window and the round-trip tool say the same. The words, misspellings
+// included, are the ones users of the program know.
+namespace messages {
+
+inline constexpr std::string_view kStartNotBeforeFinish =
+    "Error: The intervall not correct! The start time smaller then finish time!";
+inline constexpr std::string_view kOverlap =
+    "Error: The time intervall is not correct! The intervall is in other intervall!";
+inline constexpr std::string_view kNotInCharset =
+    "Error: The text can not be written in the file's character set!";
+inline constexpr std::string_view kTimeOrder = "Error: The new time smaller than the old time!";
+inline constexpr std::string_view kLinesSkipped =
+    "Some entries had more than two lines of text; only the first two were kept.";
+inline constexpr std::string_view kOpenBeforeAppending = "Please open a subtitle";
+inline constexpr std::string_view kOpenBeforeShifting = "Please open a subtitle before!";
+inline constexpr std::string_view kChooseOneRow = "Plesae choose just 1 rows!";
+inline constexpr std::string_view kConfirmRemoval = "Are you sure to delete this?";
+inline constexpr std::string_view kConfirmOverwrite = "Would you like to overwrite it?";
+inline constexpr std::string_view kPositionRefused = "Can not position to there!";
+inline constexpr std::string_view kPositionCaption = "New Position";
+inline constexpr std::string_view kPositionPrompt = "Please enter the new position:";
+
+} // namespace messages

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "Charset.h"
+#include "EntryList.h"
+
+#include <string>
+#include <string_view>
+
+// How far every entry moves: the four amount texts exactly as the user typed them (neither
+// trimmed, converted nor tested), and the direction.
+struct ShiftAmount {
+    std::string hours;
+    std::string minutes;
+    std::string seconds;
+    std::string milliseconds;
+    bool later = false;
+
+    friend bool operator==(const ShiftAmount&, const ShiftAmount&) = default;
+};
+
+enum class AddOutcome {
+    Added,
+    StartNotBeforeFinish,
+    // A line holds a character that the list's character set has no byte for.
+    NotInCharset,
+    // The interval meets another entry's.
+    Overlap,
+};
+
+enum class RemoveOutcome { Removed, ListWasEmpty };
+
+enum class AppendOutcome {
+    Appended,
+    // A block did not start after the list's last finish; the blocks before it were added.
+    StoppedAtTimeOrder,
+};
+
+// The subtitle being edited: its entries in their character set, the entry being composed,
+// whether a subtitle file was opened in this run, and the shift amount last chosen. Its commands
+// say how they went; the caller tells the user. Failures (a field that is no number, a list
+// index, a file) are raised as UserError, and what a command changed before one stays changed.
+class SubtitleDocument {
+public:
+    SubtitleDocument() = default;
+    SubtitleDocument(const SubtitleDocument&) = delete;
+    SubtitleDocument& operator=(const SubtitleDocument&) = delete;
+
+    const TEntryList& entries() const { return m_entries; }
+    int count() const { return m_entries.count(); }
+    // The character set of every text in the list: UTF-8 until a file says otherwise.
+    const TextCharset& charset() const { return m_charset; }
+    bool isOpened() const { return m_opened; }
+    const ShiftAmount& shiftAmount() const { return m_shift; }
+    const Ttablazatelem& pendingEntry() const { return m_pending; }
+
+    // Makes an entry of two time texts and two lines of UTF-8 text and puts it at its place in
+    // time. The times are read first, the start before the finish.
+    AddOutcome addEntry(std::string_view startText, std::string_view finishText,
+                        std::string_view firstLine, std::string_view secondLine);
+    // Removes the entry at `index`; raises ListIndexError when there is none, unless the list
+    // is empty.
+    RemoveOutcome removeEntry(int index);
+    // Raises ListIndexError when there is no entry at `index`.
+    const Ttablazatelem& entryAt(int index) const { return m_entries.at(index); }
+    // Puts an entry at the end of the list as it is, with no test.
+    void appendEntry(const Ttablazatelem& entry);
+
+    // An empty list in UTF-8, and from now on the document counts as opened.
+    void startNewList();
+    // Reads a subtitle file into the list, after startNewList().
+    void readFile(const std::string& fileName);
+    // Adds the entries of a second file behind the list's last one.
+    AppendOutcome appendFile(const std::string& fileName);
+    // Whether the last reading, finished or not, skipped lines past an entry's second.
+    bool lastReadSkippedLines() const { return m_linesSkipped; }
+
+    void setShiftAmount(ShiftAmount amount) { m_shift = std::move(amount); }
+    // Moves every entry by the shift amount, all or nothing.
+    void shiftEntries();
+
+    // Writes the list as a subtitle file, replacing whatever file has the name.
+    void save(const std::string& fileName) const;
+
+    // Until views learn of changes from the document itself.
+    void watchShrinking(const void* owner, std::function<void(int)> beforeShrinking) {
+        m_entries.watchShrinking(owner, std::move(beforeShrinking));
+    }
+    void stopWatchingShrinking(const void* owner) { m_entries.stopWatchingShrinking(owner); }
+
+private:
+    TEntryList m_entries;
+    TextCharset m_charset = TextCharset::utf8();
+    Ttablazatelem m_pending;
+    bool m_opened = false;
+    bool m_linesSkipped = false;
+    ShiftAmount m_shift;
+};
