@@ -78,21 +78,9 @@ void TEntryList::insert(int index, const Ttablazatelem& entry) {
     m_textBytesInUse += bytes;
 }
 
-void TEntryList::watchShrinking(const void* owner, std::function<void(int)> beforeShrinking) {
-    m_shrinkWatcher = owner;
-    m_beforeShrinking = std::move(beforeShrinking);
-}
-
-void TEntryList::stopWatchingShrinking(const void* owner) {
-    if (m_shrinkWatcher == owner)
-        watchShrinking(nullptr, {});
-}
-
 void TEntryList::RemoveEntry(int index) {
     if (index < 0 || index >= count())
         throw ListIndexError(index);
-    if (m_beforeShrinking)
-        m_beforeShrinking(count() - 1);
     TextArena unused;
     const Change change(*this);
     m_textBytesInUse -= textBytes(m_entries[static_cast<std::size_t>(index)]);
@@ -102,8 +90,6 @@ void TEntryList::RemoveEntry(int index) {
 
 void TEntryList::clear() {
     assert(m_openBatches == 0);
-    if (m_beforeShrinking && count() > 0)
-        m_beforeShrinking(0);
     Entries entries;
     TextArena texts;
     {
@@ -115,6 +101,16 @@ void TEntryList::clear() {
     // Released outside the lock, so a reader never waits for that. Every text was borrowed from
     // the blocks, so the entries need no destroying, one by one.
     entries.abandon();
+}
+
+void TEntryList::swap(TEntryList& other) {
+    assert(m_openBatches == 0 && other.m_openBatches == 0);
+    const std::scoped_lock locks(m_mutex, other.m_mutex);
+    ++m_version;
+    ++other.m_version;
+    m_entries.swap(other.m_entries);
+    m_texts.swap(other.m_texts);
+    std::swap(m_textBytesInUse, other.m_textBytesInUse);
 }
 
 void TEntryList::appendAll(std::vector<Ttablazatelem>& entries) {

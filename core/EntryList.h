@@ -7,7 +7,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <mutex>
 #include <string_view>
 #include <vector>
@@ -102,12 +101,10 @@ public:
     void insert(int index, const Ttablazatelem& entry);
     void RemoveEntry(int index);
     void clear();
+    // Hands every entry over to `other`, which must be a list nobody else uses yet, and takes its
+    // entries in return; nothing is copied.
+    void swap(TEntryList& other);
 
-    // Called on the owner's thread just before entries leave the end of the list, with the count
-    // that will be left, while they can still be read: a view that shows entries by their index
-    // keeps what it showed of them. One watcher at a time; `owner` names it, to stop watching.
-    void watchShrinking(const void* owner, std::function<void(int count)> beforeShrinking);
-    void stopWatchingShrinking(const void* owner);
     // Appends in one step, for readers that collect entries in batches; empties the batch.
     void appendAll(std::vector<Ttablazatelem>& entries);
     void appendAll(Batch& batch);
@@ -172,6 +169,4 @@ private:
     std::size_t m_textBytesInUse = 0;
     int m_openBatches = 0;
     std::uint64_t m_version = 0;
-    const void* m_shrinkWatcher = nullptr;
-    std::function<void(int)> m_beforeShrinking;
 };

@@ -4,7 +4,9 @@
 #include "SubtitleWriter.h"
 #include "TimeShift.h"
 
+#include <algorithm>
 #include <optional>
+#include <utility>
 
 AddOutcome SubtitleDocument::addEntry(std::string_view startText, std::string_view finishText,
                                       std::string_view firstLine, std::string_view secondLine) {
@@ -18,59 +20,88 @@ AddOutcome SubtitleDocument::addEntry(std::string_view startText, std::string_vi
         return AddOutcome::NotInCharset;
     m_pending.Text = *text;
     m_pending.Text2 = *text2;
-    if (m_entries.InsertEntry(m_pending) == InsertResult::Overlap)
+    int index = 0;
+    if (m_entries.InsertEntry(m_pending, &index) == InsertResult::Overlap)
         return AddOutcome::Overlap;
+    tell([&](DocumentListener& l) { l.entriesInserted(index, index); });
     return AddOutcome::Added;
 }
 
 RemoveOutcome SubtitleDocument::removeEntry(int index) {
     if (m_entries.count() == 0)
         return RemoveOutcome::ListWasEmpty;
+    m_entries.at(index); // raises before anyone is told
+    tell([&](DocumentListener& l) { l.entriesAboutToBeRemoved(index, index); });
     m_entries.RemoveEntry(index);
+    tell([&](DocumentListener& l) { l.entriesRemoved(index, index); });
     return RemoveOutcome::Removed;
 }
 
 void SubtitleDocument::appendEntry(const Ttablazatelem& entry) {
     m_entries.append(entry);
+    const int index = m_entries.count() - 1;
+    tell([&](DocumentListener& l) { l.entriesInserted(index, index); });
 }
 
 void SubtitleDocument::startNewList() {
-    m_entries.clear();
-    m_charset = TextCharset::utf8();
+    tell([](DocumentListener& l) { l.entriesAboutToBeCleared(); });
+    auto former = std::make_shared<FormerEntries>();
+    m_entries.swap(former->entries);
+    former->charset = std::exchange(m_charset, TextCharset::utf8());
     m_opened = true;
+    tell([&](DocumentListener& l) { l.entriesCleared(former); });
+    // Unless a listener kept them, the former entries go here, with no lock held.
+}
+
+template <class Reading>
+auto SubtitleDocument::read(Reading&& reading) {
+    const int first = m_entries.count();
+    ReadReport report;
+    const auto told = [&] {
+        m_linesSkipped = report.linesSkipped;
+        const int last = m_entries.count() - 1;
+        if (last >= first)
+            tell([&](DocumentListener& l) { l.entriesInserted(first, last); });
+    };
+    try {
+        auto result = reading(report);
+        told();
+        return result;
+    } catch (...) {
+        told();
+        throw;
+    }
 }
 
 void SubtitleDocument::readFile(const std::string& fileName) {
-    ReadReport report;
-    const auto told = [&] { m_linesSkipped = report.linesSkipped; };
-    try {
-        ReadSubtitleFile(fileName, m_entries, m_charset, ReadMode::Fresh, &report);
-    } catch (...) {
-        told();
-        throw;
-    }
-    told();
+    read([&](ReadReport& report) {
+        return ReadSubtitleFile(fileName, m_entries, m_charset, ReadMode::Fresh, &report);
+    });
 }
 
 AppendOutcome SubtitleDocument::appendFile(const std::string& fileName) {
-    ReadReport report;
-    const auto told = [&] { m_linesSkipped = report.linesSkipped; };
-    bool complete = false;
-    try {
-        complete = ReadSubtitleFile(fileName, m_entries, m_charset, ReadMode::Append, &report);
-    } catch (...) {
-        told();
-        throw;
-    }
-    told();
+    const bool complete = read([&](ReadReport& report) {
+        return ReadSubtitleFile(fileName, m_entries, m_charset, ReadMode::Append, &report);
+    });
     return complete ? AppendOutcome::Appended : AppendOutcome::StoppedAtTimeOrder;
 }
 
 void SubtitleDocument::shiftEntries() {
     ApplyShift(m_entries, m_shift.hours, m_shift.minutes, m_shift.seconds, m_shift.milliseconds,
                m_shift.later);
+    if (const int last = m_entries.count() - 1; last >= 0)
+        tell([&](DocumentListener& l) { l.entriesChanged(0, last); });
 }
 
 void SubtitleDocument::save(const std::string& fileName) const {
     kiir(m_entries, fileName);
+}
+
+void SubtitleDocument::addListener(DocumentListener& listener) {
+    m_listeners.push_back(&listener);
+}
+
+void SubtitleDocument::removeListener(DocumentListener& listener) {
+    m_listeners.erase(std::remove(m_listeners.begin(), m_listeners.end(), &listener),
+                      m_listeners.end());
 }

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "Charset.h"
+#include "DocumentListener.h"
 #include "EntryList.h"
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 // How far every entry moves: the four amount texts exactly as the user typed them (neither
 // trimmed, converted nor tested), and the direction.
@@ -39,6 +41,7 @@ enum class AppendOutcome {
 // whether a subtitle file was opened in this run, and the shift amount last chosen. Its commands
 // say how they went; the caller tells the user. Failures (a field that is no number, a list
 // index, a file) are raised as UserError, and what a command changed before one stays changed.
+// Listeners learn of every change of the entries, also of the part done before a failure.
 class SubtitleDocument {
 public:
     SubtitleDocument() = default;
@@ -81,17 +84,25 @@ public:
     // Writes the list as a subtitle file, replacing whatever file has the name.
     void save(const std::string& fileName) const;
 
-    // Until views learn of changes from the document itself.
-    void watchShrinking(const void* owner, std::function<void(int)> beforeShrinking) {
-        m_entries.watchShrinking(owner, std::move(beforeShrinking));
-    }
-    void stopWatchingShrinking(const void* owner) { m_entries.stopWatchingShrinking(owner); }
+    // A listener stays until it is removed; it must be removed before it goes.
+    void addListener(DocumentListener& listener);
+    void removeListener(DocumentListener& listener);
 
 private:
+    template <class Call>
+    void tell(Call&& call) {
+        for (DocumentListener* listener : m_listeners)
+            call(*listener);
+    }
+    // Tells of the entries a reading added from `first` on, whatever the way out of it.
+    template <class Reading>
+    auto read(Reading&& reading);
+
     TEntryList m_entries;
     TextCharset m_charset = TextCharset::utf8();
     Ttablazatelem m_pending;
     bool m_opened = false;
     bool m_linesSkipped = false;
     ShiftAmount m_shift;
+    std::vector<DocumentListener*> m_listeners;
 };

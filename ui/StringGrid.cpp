@@ -9,38 +9,99 @@
 #include <QStyle>
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 
 GridModel::GridModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 GridModel::~GridModel() {
     if (m_document)
-        m_document->stopWatchingShrinking(this);
+        m_document->removeListener(*this);
 }
 
 void GridModel::setDocument(SubtitleDocument* document) {
     if (m_document)
-        m_document->stopWatchingShrinking(this);
+        m_document->removeListener(*this);
     m_document = document;
     if (m_document)
-        m_document->watchShrinking(this, [this](int count) { keepEntriesFrom(count); });
+        m_document->addListener(*this);
 }
 
-void GridModel::keepTexts(std::int32_t& shown, std::array<std::string, kColumns>& texts) const {
-    std::string time;
-    if (m_document && shown < m_document->count()) {
-        const Ttablazatelem& entry = m_document->entryAt(shown);
-        for (int c = 0; c < kColumns; ++c)
-            texts[static_cast<std::size_t>(c)] = entryCell(c, entry, time);
+const Ttablazatelem* GridModel::entryShownBy(std::int32_t shown,
+                                             const TextCharset*& charset) const {
+    if (shown >= 0 && m_document && shown < m_document->count()) {
+        charset = &m_document->charset();
+        return &m_document->entryAt(shown);
     }
+    if (shown <= kFormer && m_former && kFormer - shown < m_former->entries.count()) {
+        charset = &m_former->charset;
+        return &m_former->entries.at(kFormer - shown);
+    }
+    return nullptr;
+}
+
+void GridModel::forget(std::int32_t& shown) {
+    if (shown <= kFormer && --m_rowsShowingFormer == 0)
+        m_former.reset();
     shown = kOwnTexts;
 }
 
-void GridModel::keepEntriesFrom(int index) {
-    // Commands empty such rows themselves, so this is seldom more than a look along the rows.
+void GridModel::keepTexts(std::int32_t& shown, Texts& texts) {
+    const TextCharset* charset = nullptr;
+    if (const Ttablazatelem* entry = entryShownBy(shown, charset)) {
+        for (int c = 0; c < kColumns; ++c)
+            texts[static_cast<std::size_t>(c)] = entryCell(c, *entry, *charset);
+    }
+    forget(shown);
+}
+
+void GridModel::markRowsShowing(int first, int last) {
     for (std::size_t row = 0; row < m_rowEntry.size(); ++row) {
-        if (m_rowEntry[row] >= index)
+        if (m_rowEntry[row] >= first && m_rowEntry[row] <= last)
+            markDirty(static_cast<int>(row));
+    }
+}
+
+void GridModel::entriesInserted(int first, int /*last*/) {
+    // Rows from the first new entry on now show the entries that moved up to their index.
+    markRowsShowing(first, std::numeric_limits<std::int32_t>::max());
+}
+
+void GridModel::entriesChanged(int first, int last) {
+    markRowsShowing(first, last);
+}
+
+void GridModel::entriesAboutToBeRemoved(int first, int last) {
+    // The indexes from here to the end will show the entries behind; those past the new end
+    // would show nothing, so they keep what they show. Commands rewrite or empty such rows
+    // themselves, so this is seldom more than a look along the rows.
+    const int left = m_document->count() - (last - first + 1);
+    for (std::size_t row = 0; row < m_rowEntry.size(); ++row) {
+        if (m_rowEntry[row] >= left)
             keepTexts(m_rowEntry[row], m_ownTexts[static_cast<int>(row)]);
     }
+    markRowsShowing(first, std::numeric_limits<std::int32_t>::max());
+}
+
+void GridModel::entriesAboutToBeCleared() {
+    // Only one former list is kept: rows that still show an older one copy its texts first.
+    if (!m_former)
+        return;
+    for (std::size_t row = 0; row < m_rowEntry.size(); ++row) {
+        if (m_rowEntry[row] <= kFormer)
+            keepTexts(m_rowEntry[row], m_ownTexts[static_cast<int>(row)]);
+    }
+}
+
+void GridModel::entriesCleared(const std::shared_ptr<const FormerEntries>& former) {
+    for (std::int32_t& shown : m_rowEntry) {
+        if (shown >= 0) {
+            shown = kFormer - shown;
+            ++m_rowsShowingFormer;
+        }
+    }
+    if (m_rowsShowingFormer > 0)
+        m_former = former;
 }
 
 void GridModel::markDirty(int row) {
@@ -58,9 +119,11 @@ void GridModel::showEntry(int row, int index) {
         return;
     if (static_cast<std::size_t>(row) >= m_rowEntry.size())
         m_rowEntry.resize(static_cast<std::size_t>(row) + 1, kOwnTexts);
-    if (m_rowEntry[static_cast<std::size_t>(row)] == kOwnTexts)
+    std::int32_t& shown = m_rowEntry[static_cast<std::size_t>(row)];
+    if (shown == kOwnTexts)
         m_ownTexts.erase(row);
-    m_rowEntry[static_cast<std::size_t>(row)] = index;
+    forget(shown);
+    shown = index;
     markDirty(row);
 }
 
@@ -73,27 +136,29 @@ void GridModel::setCell(int column, int row, std::string_view text) {
     const auto found = m_ownTexts.find(row);
     if (shown == kOwnTexts && text.empty() && found == m_ownTexts.end())
         return markDirty(row); // empty already, and nothing to store
-    std::array<std::string, kColumns>& texts =
-        found != m_ownTexts.end() ? found->second : m_ownTexts[row];
+    Texts& texts = found != m_ownTexts.end() ? found->second : m_ownTexts[row];
     // The other cells keep what the entry showed when this one was written.
     if (shown != kOwnTexts)
         keepTexts(shown, texts);
-    texts[static_cast<std::size_t>(column)].assign(text);
+    texts[static_cast<std::size_t>(column)] =
+        m_document ? shownText(m_document->charset(), text)
+                   : QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
     markDirty(row);
 }
 
-std::string_view GridModel::entryCell(int column, const Ttablazatelem& entry,
-                                      std::string& time) const {
+QString GridModel::entryCell(int column, const Ttablazatelem& entry,
+                             const TextCharset& charset) const {
     switch (column) {
     case 0:
-    case 1:
-        time.clear();
+    case 1: {
+        std::string time;
         AppendDigitsText(time, column == 0 ? entry.StartTime : entry.FinishTime);
-        return time;
+        return QString::fromLatin1(time.data(), static_cast<qsizetype>(time.size()));
+    }
     case 2:
-        return entry.Text;
+        return shownText(charset, entry.Text);
     default:
-        return entry.Text2;
+        return shownText(charset, entry.Text2);
     }
 }
 
@@ -101,22 +166,22 @@ QString GridModel::cell(int column, int row) const {
     if (column < 0 || column >= kColumns || row < 0 ||
         static_cast<std::size_t>(row) >= m_rowEntry.size())
         return {};
-    std::string time;
-    std::string_view text;
-    if (const std::int32_t shown = m_rowEntry[static_cast<std::size_t>(row)]; shown != kOwnTexts) {
-        if (!m_document || shown >= m_document->count())
-            return {};
-        text = entryCell(column, m_document->entryAt(shown), time);
-    } else if (const auto found = m_ownTexts.find(row); found != m_ownTexts.end()) {
-        text = found->second[static_cast<std::size_t>(column)];
+    const std::int32_t shown = m_rowEntry[static_cast<std::size_t>(row)];
+    if (shown == kOwnTexts) {
+        const auto found = m_ownTexts.find(row);
+        return found != m_ownTexts.end() ? found->second[static_cast<std::size_t>(column)]
+                                         : QString();
     }
-    return m_document ? shownText(m_document->charset(), text)
-                      : QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    const TextCharset* charset = nullptr;
+    const Ttablazatelem* entry = entryShownBy(shown, charset);
+    return entry ? entryCell(column, *entry, *charset) : QString();
 }
 
 void GridModel::setGridRowCount(int rows) {
     rows = std::max(rows, 1);
     if (rows < m_rowCount && static_cast<std::size_t>(rows) < m_rowEntry.size()) {
+        for (std::size_t row = static_cast<std::size_t>(rows); row < m_rowEntry.size(); ++row)
+            forget(m_rowEntry[row]);
         m_rowEntry.resize(static_cast<std::size_t>(rows));
         m_ownTexts.erase(m_ownTexts.lower_bound(rows), m_ownTexts.end());
     }

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,9 +19,12 @@
 // A row written from an entry of the list keeps only the entry's index: its four cells show the
 // entry's times and texts, read from the list and decoded only when on screen, so the table holds
 // no second copy of a long list. Only texts written apart from the list (the header, emptied
-// cells) are stored here. A row dropped from the row count forgets what it showed, so that growing
-// again never brings back an entry that is no longer in the list.
-class GridModel : public QAbstractTableModel {
+// cells) are stored here. A row keeps showing what it showed when its entry leaves the list: the
+// document tells the model before, and a row whose entry is removed copies its texts, while the
+// rows of a list that is emptied keep the former entries themselves until no row shows them. A
+// row dropped from the row count forgets what it showed, so that growing again never brings back
+// an entry that is no longer in the list.
+class GridModel : public QAbstractTableModel, private DocumentListener {
     Q_OBJECT
 public:
     static constexpr int kColumns = 4;
@@ -50,22 +54,39 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 private:
+    using Texts = std::array<QString, kColumns>;
+
+    void entriesInserted(int first, int last) override;
+    void entriesChanged(int first, int last) override;
+    void entriesAboutToBeRemoved(int first, int last) override;
+    void entriesAboutToBeCleared() override;
+    void entriesCleared(const std::shared_ptr<const FormerEntries>& former) override;
+
     void scheduleFlush();
-
     void markDirty(int row);
-    // Rows that show an entry from `index` on take copies of their texts, as those entries are
-    // about to leave the list.
-    void keepEntriesFrom(int index);
-    void keepTexts(std::int32_t& shown, std::array<std::string, kColumns>& texts) const;
-    std::string_view entryCell(int column, const Ttablazatelem& entry, std::string& time) const;
+    // Marks the rows that show an entry of the list with an index from `first` to `last`.
+    void markRowsShowing(int first, int last);
+    // The entry a row shows, and the character set of its texts; none for a row of own texts.
+    const Ttablazatelem* entryShownBy(std::int32_t shown, const TextCharset*& charset) const;
+    // The row takes copies of what it shows and shows no entry any more.
+    void keepTexts(std::int32_t& shown, Texts& texts);
+    // The row shows no entry any more.
+    void forget(std::int32_t& shown);
+    QString entryCell(int column, const Ttablazatelem& entry, const TextCharset& charset) const;
 
+    // What a row shows: an index of the list (0 and up), its own texts, or the entry of the
+    // former list at index kFormer - value.
     static constexpr std::int32_t kOwnTexts = -1;
+    static constexpr std::int32_t kFormer = -2;
+
     SubtitleDocument* m_document = nullptr;
-    // Per row: the index of the entry it shows, or kOwnTexts. Row 0 is the fixed row, which the
-    // view shows as its column header.
+    // Per row, what it shows. Row 0 is the fixed row, which the view shows as its column header.
     std::vector<std::int32_t> m_rowEntry;
     // The texts of rows that show no entry; a row missing here is empty.
-    std::map<int, std::array<std::string, kColumns>> m_ownTexts;
+    std::map<int, Texts> m_ownTexts;
+    // The entries of the list before it was last emptied, while rows still show some of them.
+    std::shared_ptr<const FormerEntries> m_former;
+    int m_rowsShowingFormer = 0;
     int m_rowCount = 1;
     // Data rows the view knows of; only flush() changes it, so the view never sees a row it was
     // not told about.

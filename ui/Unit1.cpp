@@ -456,13 +456,11 @@ void TForm1::SaveSubfile1Click(QObject*) {
 void TForm1::Opensubfile1Click(QObject*) {
     for (QLineEdit* edit : {Edit1, Edit2, Edit3, Edit4})
         edit->clear();
-    // The table lets go of its rows before the list of its entries, so that it need not keep
-    // copies of what it showed; nothing is drawn in between.
+    m_document.startNewList();
     StringGrid1->setRowCount(5);
     for (int row = 1; row <= 4; ++row)
         for (int column = 0; column < GridModel::kColumns; ++column)
             StringGrid1->setCell(column, row, {});
-    m_document.startNewList();
     const QString name = m_dialogs.openFileName();
     if (!name.isEmpty())
         m_document.readFile(QFile::encodeName(name).toStdString());

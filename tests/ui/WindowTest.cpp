@@ -29,6 +29,7 @@ private slots:
     void fill_data();
     void fill();
     void fillShorterAfterLonger();
+    void formerEntriesLastWhileShown();
     void guardShowsErrorAndGoesOn();
 };
 
@@ -347,6 +348,40 @@ void WindowTest::fillShorterAfterLonger() {
     // Rows after the last entry keep what they showed.
     QCOMPARE(f.StringGrid1->cell(2, 3), QString("old"));
     QCOMPARE(f.StringGrid1->cell(0, 4), QString("00:00:03:000"));
+}
+
+// Rows that show the entries of an emptied list keep those entries instead of copies, and let go
+// of them once no row shows one, as "Open subfile" does at once.
+void WindowTest::formerEntriesLastWhileShown() {
+    struct Keeper : DocumentListener {
+        std::weak_ptr<const FormerEntries> former;
+        void entriesCleared(const std::shared_ptr<const FormerEntries>& entries) override {
+            former = entries;
+        }
+    } keeper;
+    TestWindow w;
+    TForm1& f = *w.form;
+    w.document.addListener(keeper);
+    for (int i = 0; i < 10; ++i)
+        w.document.appendEntry(makeEntry(i, i + 0.5, "old"));
+    f.StringGrid1->setRowCount(5);
+    f.FillGridGrowing();
+
+    w.document.startNewList();
+    QVERIFY(!keeper.former.expired());
+    QCOMPARE(f.StringGrid1->cell(0, 10), QString("00:00:09:000"));
+    f.StringGrid1->setRowCount(5);
+    QVERIFY(!keeper.former.expired());
+    QCOMPARE(f.StringGrid1->cell(2, 4), QString("old"));
+
+    w.document.appendEntry(makeEntry(100, 101, "new"));
+    f.FillGridGrowing();
+    w.dialogs.openAnswers.push_back("");
+    f.Opensubfile1->trigger();
+    QVERIFY(keeper.former.expired());
+    for (int r = 1; r < 5; ++r)
+        QCOMPARE(f.StringGrid1->cell(2, r), QString());
+    w.document.removeListener(keeper);
 }
 
 void WindowTest::guardShowsErrorAndGoesOn() {
