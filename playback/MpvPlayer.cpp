@@ -1,20 +1,13 @@
 #include "MpvPlayer.h"
 
-#include "TimeDigits.h"
-
-#include "AccessibleDisplay.h"
 #include "MpvLibrary.h"
+#include "TransportBar.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QPainter>
-#include <QSlider>
-#include <QStyle>
 #include <QThread>
-#include <QToolButton>
 #include <QtGlobal>
 
 #include <cstdint>
@@ -22,16 +15,20 @@
 
 namespace {
 
-constexpr int barHeight = 32;
-
 // Where a property change event belongs (the reply id given to mpv_observe_property).
 enum ObservedProperty : std::uint64_t { TimePos = 1, Duration, Pause };
 
 // Rows of a surface handed to libmpv start on 64-byte boundaries, its fast path.
 constexpr std::size_t surfaceAlignment = 64;
 
-QString timeText(double seconds) {
-    return QString::fromStdString(DigitsToText(SecondsToDigits(seconds)));
+// The bar's own controls swallow errors: nothing outside the player is there to show them.
+template <typename Operation>
+void warnOnFailure(const char* control, Operation operation) {
+    try {
+        operation();
+    } catch (const PlayerError& error) {
+        qWarning("%s: %s", control, error.what());
+    }
 }
 
 } // namespace
@@ -142,61 +139,20 @@ MpvPlayer::~MpvPlayer() {
 }
 
 void MpvPlayer::createTransportBar() {
-    m_bar = new QWidget(this);
-    m_bar->setAutoFillBackground(true);
-
-    m_playPause = new QToolButton(m_bar);
-    m_playPause->setObjectName("playPause");
-    m_playPause->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
-    m_playPause->setToolTip(tr("Play"));
-    m_stop = new QToolButton(m_bar);
-    m_stop->setObjectName("stop");
-    m_stop->setIcon(style()->standardIcon(QStyle::SP_MediaStop));
-    m_stop->setToolTip(tr("Stop"));
-    m_slider = new QSlider(Qt::Horizontal, m_bar);
-    m_slider->setObjectName("seekSlider");
-    m_slider->setRange(0, 0);
-    m_time = new QLabel(timeText(0), m_bar);
-    m_time->setObjectName("positionText");
-    m_time->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_time->setMinimumWidth(m_time->fontMetrics().horizontalAdvance(timeText(0)) + 4);
-
-    // Names for screen readers that stay put, while the tooltip says what a click does now.
-    m_playPause->setAccessibleName(tr("Play/Pause"));
-    m_stop->setAccessibleName(tr("Stop"));
-    m_slider->setAccessibleName(tr("Seek"));
-    nameDisplay(m_time, tr("Position"));
-
-    auto* layout = new QHBoxLayout(m_bar);
-    layout->setContentsMargins(4, 2, 6, 2);
-    layout->setSpacing(4);
-    layout->addWidget(m_playPause);
-    layout->addWidget(m_stop);
-    layout->addWidget(m_slider, 1);
-    layout->addWidget(m_time);
-
-    // The bar's own controls swallow errors: nothing outside the player is there to show them.
-    connect(m_playPause, &QToolButton::clicked, this, [this] {
-        try {
-            playPause();
-        } catch (const PlayerError& error) {
-            qWarning("Play/pause: %s", error.what());
-        }
+    m_bar = new TransportBar(this);
+    connect(m_bar, &TransportBar::playPauseClicked, this,
+            [this] { warnOnFailure("Play/pause", [this] { playPause(); }); });
+    connect(m_bar, &TransportBar::stopClicked, this,
+            [this] { warnOnFailure("Stop", [this] { stop(); }); });
+    connect(m_bar, &TransportBar::seekRequested, this,
+            [this](double seconds) { warnOnFailure("Seek", [&] { seekExact(seconds); }); });
+    connect(m_bar, &TransportBar::scrubRequested, this, [this](double seconds) {
+        warnOnFailure("Seek", [&] { seek(seconds, "absolute+keyframes"); });
     });
-    connect(m_stop, &QToolButton::clicked, this, [this] {
-        try {
-            stop();
-        } catch (const PlayerError& error) {
-            qWarning("Stop: %s", error.what());
-        }
-    });
-    connect(m_slider, &QSlider::actionTriggered, this, &MpvPlayer::seekFromSlider);
-    connect(m_slider, &QSlider::sliderReleased, this,
-            [this] { seekFromSlider(QAbstractSlider::SliderNoAction); });
 }
 
 QRect MpvPlayer::pictureRect() const {
-    return QRect(0, 0, width(), qMax(0, height() - barHeight));
+    return QRect(0, 0, width(), qMax(0, height() - TransportBar::barHeight));
 }
 
 void MpvPlayer::setURL(const QString& url) {
@@ -327,38 +283,9 @@ void MpvPlayer::stepFrame(const char* mpvCommand) {
     command({mpvCommand});
 }
 
-void MpvPlayer::seekFromSlider(int action) {
-    if (action == QAbstractSlider::SliderNoAction && m_slider->isSliderDown())
-        return;
-    // Keyframes while dragging keep up with the mouse; the release lands exactly.
-    const bool dragging = action == QAbstractSlider::SliderMove && m_slider->isSliderDown();
-    try {
-        const double seconds = m_slider->sliderPosition() / 1000.0;
-        if (dragging)
-            seek(seconds, "absolute+keyframes");
-        else
-            seekExact(seconds);
-    } catch (const PlayerError& error) {
-        qWarning("Seek: %s", error.what());
-    }
-}
-
 void MpvPlayer::showPosition(double seconds) {
     m_reportedPosition.store(seconds, std::memory_order_relaxed);
-    m_time->setText(timeText(seconds));
-    if (!m_slider->isSliderDown())
-        m_slider->setValue(qRound(seconds * 1000));
-}
-
-void MpvPlayer::showDuration(double seconds) {
-    m_slider->setRange(0, qRound(qBound(0.0, seconds, 2e6) * 1000));
-    m_slider->setPageStep(qMax(1000, m_slider->maximum() / 10));
-}
-
-void MpvPlayer::showPaused(bool paused) {
-    m_playPause->setIcon(
-        style()->standardIcon(paused ? QStyle::SP_MediaPlay : QStyle::SP_MediaPause));
-    m_playPause->setToolTip(paused ? tr("Play") : tr("Pause"));
+    m_bar->showPosition(seconds);
 }
 
 // Called by libmpv on its own threads: only hand the work to the GUI thread, once per batch.
@@ -395,9 +322,9 @@ void MpvPlayer::handleEvent(const mpv_event& event) {
         if (event.reply_userdata == TimePos)
             showPosition(known ? *static_cast<const double*>(property->data) : 0);
         else if (event.reply_userdata == Duration)
-            showDuration(known ? *static_cast<const double*>(property->data) : 0);
+            m_bar->showDuration(known ? *static_cast<const double*>(property->data) : 0);
         else if (event.reply_userdata == Pause)
-            showPaused(known && *static_cast<const int*>(property->data) != 0);
+            m_bar->showPaused(known && *static_cast<const int*>(property->data) != 0);
         break;
     }
     case MPV_EVENT_FILE_LOADED:
@@ -484,7 +411,7 @@ void MpvPlayer::paintEvent(QPaintEvent*) {
 }
 
 void MpvPlayer::resizeEvent(QResizeEvent*) {
-    m_bar->setGeometry(0, height() - barHeight, width(), barHeight);
+    m_bar->setGeometry(0, height() - TransportBar::barHeight, width(), TransportBar::barHeight);
     if (m_hasFrame)
         renderFrame(true);
 }

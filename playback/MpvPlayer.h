@@ -14,9 +14,7 @@
 #include <utility>
 #include <vector>
 
-class QLabel;
-class QSlider;
-class QToolButton;
+class TransportBar;
 struct mpv_handle;
 struct mpv_render_context;
 struct mpv_event;
@@ -99,10 +97,7 @@ private:
     void seekExact(double seconds);
     void setPaused(bool paused);
     void stepFrame(const char* mpvCommand);
-    void seekFromSlider(int action);
     void showPosition(double seconds);
-    void showDuration(double seconds);
-    void showPaused(bool paused);
 
     mpv_handle* handle() const { return m_mpv.load(); }
     void startLoading();
@@ -131,9 +126,5 @@ private:
     // The file last handed to mpv, named in the message when it cannot be played.
     QString m_fileName;
 
-    QWidget* m_bar = nullptr;
-    QToolButton* m_playPause = nullptr;
-    QToolButton* m_stop = nullptr;
-    QSlider* m_slider = nullptr;
-    QLabel* m_time = nullptr;
+    TransportBar* m_bar = nullptr;
 };
