@@ -1,22 +1,17 @@
 #include "MpvPlayer.h"
 
-#include "MpvLibrary.h"
+#include "MpvSession.h"
 #include "TransportBar.h"
 
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
 #include <QThread>
 #include <QtGlobal>
 
-#include <cstdint>
 #include <cstdlib>
 
 namespace {
-
-// Where a property change event belongs (the reply id given to mpv_observe_property).
-enum ObservedProperty : std::uint64_t { TimePos = 1, Duration, Pause };
 
 // Rows of a surface handed to libmpv start on 64-byte boundaries, its fast path.
 constexpr std::size_t surfaceAlignment = 64;
@@ -38,105 +33,35 @@ void MpvPlayer::FreeDeleter::operator()(unsigned char* data) const {
 }
 
 MpvPlayer::MpvPlayer(QWidget* parent, const Options& extraOptions)
-    : QWidget(parent), m_extraOptions(extraOptions) {
+    : QWidget(parent), m_session(std::make_unique<MpvSession>(extraOptions)) {
     // The picture area is painted whole, the bar fills the rest.
     setAttribute(Qt::WA_OpaquePaintEvent);
     createTransportBar();
     resize(417, 313);
-}
 
-void MpvPlayer::startLoading() {
-    if (m_loading.valid())
-        return;
-    m_loading = std::async(std::launch::async, [this] {
-        try {
-            MpvLibrary::get();
-        } catch (const PlayerError&) {
-            // start() raises it again where someone can see it.
-        }
-        QMetaObject::invokeMethod(this, &MpvPlayer::startInBackground, Qt::QueuedConnection);
+    MpvSession* session = m_session.get();
+    connect(session, &MpvSession::fileLoaded, this, [this] {
+        m_hasMedia = true;
+        emit fileLoaded();
     });
-}
-
-void MpvPlayer::startInBackground() {
-    if (m_mpv.load())
-        return;
-    try {
-        start();
-    } catch (const PlayerError& error) {
-        m_message = QString::fromLocal8Bit(error.what());
+    connect(session, &MpvSession::playbackRestarted, this, &MpvPlayer::playbackRestarted);
+    connect(session, &MpvSession::fileEnded, this, [this] {
+        m_hasMedia = false;
+        m_hasFrame = false;
         update(pictureRect());
-    }
+    });
+    connect(session, &MpvSession::loadFailed, this, &MpvPlayer::showLoadFailure);
+    connect(session, &MpvSession::startFailed, this, [this](const QString& message) {
+        m_message = message;
+        update(pictureRect());
+    });
+    connect(session, &MpvSession::frameReady, this, [this] { renderFrame(false); });
+    connect(session, &MpvSession::positionChanged, m_bar, &TransportBar::showPosition);
+    connect(session, &MpvSession::durationChanged, m_bar, &TransportBar::showDuration);
+    connect(session, &MpvSession::pausedChanged, m_bar, &TransportBar::showPaused);
 }
 
-void MpvPlayer::ensureStarted() {
-    if (m_mpv.load())
-        return;
-    startLoading();
-    m_loading.wait();
-    start();
-    m_message.clear();
-}
-
-void MpvPlayer::start() {
-    m_lib = &MpvLibrary::get();
-    try {
-        mpv_handle* handle = m_lib->mpv_create();
-        if (!handle)
-            throw PlayerError("libmpv could not be created (LC_NUMERIC must be \"C\")");
-        m_mpv.store(handle);
-
-        Options options = {
-            {"vo", "libmpv"},
-            {"hr-seek", "yes"},
-            {"keep-open", "yes"},
-            {"idle", "yes"},
-            // Frames are handed over when due, so rendering never blocks the GUI thread.
-            {"video-timing-offset", "0"},
-            {"config", "no"},
-            {"load-scripts", "no"},
-            {"ytdl", "no"},
-            {"osc", "no"},
-            {"input-default-bindings", "no"},
-            {"input-vo-keyboard", "no"},
-            {"sub-auto", "no"},
-            // Without a sound device the video still plays, silently, at its own pace.
-            {"audio-fallback-to-null", "yes"},
-            {"volume", QByteArray::number(m_volume)},
-        };
-        options.insert(options.end(), m_extraOptions.begin(), m_extraOptions.end());
-        for (const auto& [name, value] : options) {
-            const int rc =
-                m_lib->mpv_set_option_string(handle, name.constData(), value.constData());
-            if (rc < 0)
-                throw PlayerError(name.toStdString() + "=" + value.toStdString() + ": " +
-                                  m_lib->mpv_error_string(rc));
-        }
-        if (const int rc = m_lib->mpv_initialize(handle); rc < 0)
-            throw PlayerError(m_lib->mpv_error_string(rc));
-
-        char apiType[] = MPV_RENDER_API_TYPE_SW;
-        mpv_render_param params[] = {{MPV_RENDER_PARAM_API_TYPE, apiType},
-                                     {MPV_RENDER_PARAM_INVALID, nullptr}};
-        if (const int rc = m_lib->mpv_render_context_create(&m_render, handle, params); rc < 0)
-            throw PlayerError(m_lib->mpv_error_string(rc));
-
-        m_lib->mpv_observe_property(handle, TimePos, "time-pos", MPV_FORMAT_DOUBLE);
-        m_lib->mpv_observe_property(handle, Duration, "duration", MPV_FORMAT_DOUBLE);
-        m_lib->mpv_observe_property(handle, Pause, "pause", MPV_FORMAT_FLAG);
-        m_lib->mpv_set_wakeup_callback(handle, &MpvPlayer::onWakeup, this);
-        m_lib->mpv_render_context_set_update_callback(m_render, &MpvPlayer::onRenderUpdate, this);
-    } catch (...) {
-        shutDown();
-        throw;
-    }
-}
-
-MpvPlayer::~MpvPlayer() {
-    if (m_loading.valid())
-        m_loading.wait();
-    shutDown();
-}
+MpvPlayer::~MpvPlayer() = default;
 
 void MpvPlayer::createTransportBar() {
     m_bar = new TransportBar(this);
@@ -156,22 +81,19 @@ QRect MpvPlayer::pictureRect() const {
 }
 
 void MpvPlayer::setURL(const QString& url) {
-    ensureStarted();
+    m_session->ensureStarted();
     m_message.clear();
     if (url.isEmpty()) {
-        command({"stop"});
+        m_session->command({"stop"});
         m_hasMedia = false;
         m_hasFrame = false;
         update(pictureRect());
         return;
     }
     // A file opened after stop() must play by itself too.
-    int playing = 0;
-    if (const int rc = m_lib->mpv_set_property(handle(), "pause", MPV_FORMAT_FLAG, &playing);
-        rc < 0)
-        throw PlayerError(m_lib->mpv_error_string(rc));
+    m_session->setFlagProperty("pause", false);
     const QByteArray name = QFile::encodeName(url);
-    command({"loadfile", name.constData(), "replace"});
+    m_session->command({"loadfile", name.constData(), "replace"});
     m_fileName = QFileInfo(url).fileName();
     update(pictureRect());
 }
@@ -180,17 +102,10 @@ double MpvPlayer::currentPosition() const {
     // Another thread (the caption watcher, a hundred times a second) gets the position mpv last
     // reported: asking mpv would take its core's lock and wake its playback thread every time.
     if (QThread::currentThread() != thread())
-        return m_reportedPosition.load(std::memory_order_relaxed);
-    mpv_handle* const mpv = handle();
-    if (!mpv)
+        return m_session->reportedPosition();
+    if (!m_session->isStarted())
         return 0;
-    double seconds = 0;
-    const int rc = m_lib->mpv_get_property(mpv, "time-pos", MPV_FORMAT_DOUBLE, &seconds);
-    if (rc == MPV_ERROR_PROPERTY_UNAVAILABLE)
-        return 0;
-    if (rc < 0)
-        throw PlayerError(m_lib->mpv_error_string(rc));
-    return seconds;
+    return m_session->doubleProperty("time-pos").value_or(0);
 }
 
 void MpvPlayer::setCurrentPosition(double seconds) {
@@ -198,53 +113,36 @@ void MpvPlayer::setCurrentPosition(double seconds) {
 }
 
 void MpvPlayer::stop() {
-    if (!handle())
+    if (!m_session->isStarted())
         return;
     setPaused(true);
     seekExact(0);
 }
 
 void MpvPlayer::setVolume(int volume) {
-    m_volume = volume;
-    if (!handle())
-        return; // applied when mpv starts
-    double value = volume;
-    if (const int rc = m_lib->mpv_set_property(handle(), "volume", MPV_FORMAT_DOUBLE, &value);
-        rc < 0)
-        throw PlayerError(m_lib->mpv_error_string(rc));
+    m_session->setVolume(volume);
 }
 
 bool MpvPlayer::isPaused() const {
-    if (!handle())
+    if (!m_session->isStarted())
         return true;
-    int paused = 0;
-    if (const int rc = m_lib->mpv_get_property(handle(), "pause", MPV_FORMAT_FLAG, &paused); rc < 0)
-        throw PlayerError(m_lib->mpv_error_string(rc));
-    return paused != 0;
-}
-
-void MpvPlayer::command(std::initializer_list<const char*> args) {
-    std::vector<const char*> argv(args);
-    argv.push_back(nullptr);
-    if (const int rc = m_lib->mpv_command(handle(), argv.data()); rc < 0)
-        throw PlayerError(m_lib->mpv_error_string(rc));
+    return m_session->flagProperty("pause");
 }
 
 void MpvPlayer::seek(double seconds, const char* flags) {
-    if (!handle())
+    if (!m_session->isStarted())
         return; // nothing is playing yet
     // mpv counts a negative absolute time back from the end; here it means the start.
     if (!(seconds > 0))
         seconds = 0;
     const QByteArray target = QByteArray::number(seconds, 'f', 6);
-    const char* argv[] = {"seek", target.constData(), flags, nullptr};
-    if (const int rc = m_lib->mpv_command(handle(), argv); rc < 0) {
+    try {
+        m_session->command({"seek", target.constData(), flags});
+    } catch (const PlayerError&) {
         // mpv refuses any seek until a file has started playing; there is nothing to move.
-        double position = 0;
-        if (m_lib->mpv_get_property(handle(), "time-pos", MPV_FORMAT_DOUBLE, &position) ==
-            MPV_ERROR_PROPERTY_UNAVAILABLE)
+        if (!m_session->hasPosition())
             return;
-        throw PlayerError(m_lib->mpv_error_string(rc));
+        throw;
     }
 }
 
@@ -256,13 +154,11 @@ void MpvPlayer::seekExact(double seconds) {
 }
 
 void MpvPlayer::setPaused(bool paused) {
-    int flag = paused ? 1 : 0;
-    if (const int rc = m_lib->mpv_set_property(handle(), "pause", MPV_FORMAT_FLAG, &flag); rc < 0)
-        throw PlayerError(m_lib->mpv_error_string(rc));
+    m_session->setFlagProperty("pause", paused);
 }
 
 void MpvPlayer::playPause() {
-    if (!handle())
+    if (!m_session->isStarted())
         return;
     setPaused(!isPaused());
 }
@@ -276,88 +172,23 @@ void MpvPlayer::frameBackStep() {
 }
 
 void MpvPlayer::stepFrame(const char* mpvCommand) {
-    if (!handle() || !m_hasMedia)
+    if (!m_session->isStarted() || !m_hasMedia)
         return;
     // Paused first, so the step starts from the frame in view and not from one played meanwhile.
     setPaused(true);
-    command({mpvCommand});
+    m_session->command({mpvCommand});
 }
 
-void MpvPlayer::showPosition(double seconds) {
-    m_reportedPosition.store(seconds, std::memory_order_relaxed);
-    m_bar->showPosition(seconds);
-}
-
-// Called by libmpv on its own threads: only hand the work to the GUI thread, once per batch.
-void MpvPlayer::onWakeup(void* player) {
-    auto* self = static_cast<MpvPlayer*>(player);
-    if (!self->m_eventsQueued.exchange(true))
-        QMetaObject::invokeMethod(
-            self, [self] { self->drainEvents(); }, Qt::QueuedConnection);
-}
-
-void MpvPlayer::onRenderUpdate(void* player) {
-    auto* self = static_cast<MpvPlayer*>(player);
-    if (!self->m_renderQueued.exchange(true))
-        QMetaObject::invokeMethod(
-            self, [self] { self->renderFrame(false); }, Qt::QueuedConnection);
-}
-
-void MpvPlayer::drainEvents() {
-    // Cleared first: a wakeup that comes while draining queues another pass.
-    m_eventsQueued = false;
-    for (;;) {
-        const mpv_event* event = m_lib->mpv_wait_event(handle(), 0);
-        if (event->event_id == MPV_EVENT_NONE)
-            return;
-        handleEvent(*event);
-    }
-}
-
-void MpvPlayer::handleEvent(const mpv_event& event) {
-    switch (event.event_id) {
-    case MPV_EVENT_PROPERTY_CHANGE: {
-        const auto* property = static_cast<const mpv_event_property*>(event.data);
-        const bool known = property->format != MPV_FORMAT_NONE;
-        if (event.reply_userdata == TimePos)
-            showPosition(known ? *static_cast<const double*>(property->data) : 0);
-        else if (event.reply_userdata == Duration)
-            m_bar->showDuration(known ? *static_cast<const double*>(property->data) : 0);
-        else if (event.reply_userdata == Pause)
-            m_bar->showPaused(known && *static_cast<const int*>(property->data) != 0);
-        break;
-    }
-    case MPV_EVENT_FILE_LOADED:
-        m_hasMedia = true;
-        emit fileLoaded();
-        break;
-    case MPV_EVENT_PLAYBACK_RESTART:
-        emit playbackRestarted();
-        break;
-    case MPV_EVENT_END_FILE: {
-        const auto* end = static_cast<const mpv_event_end_file*>(event.data);
-        m_hasMedia = false;
-        m_hasFrame = false;
-        if (end->reason == MPV_END_FILE_REASON_ERROR) {
-            m_message = m_fileName + QStringLiteral(": ") +
-                        QString::fromUtf8(m_lib->mpv_error_string(end->error));
-            emit loadFailed(m_message);
-        }
-        update(pictureRect());
-        break;
-    }
-    default:
-        break;
-    }
+void MpvPlayer::showLoadFailure(const QString& reason) {
+    m_message = m_fileName + QStringLiteral(": ") + reason;
+    emit loadFailed(m_message);
+    update(pictureRect());
 }
 
 // Runs whenever libmpv asks, shown or not: its video output waits for each frame to be taken,
 // so a hidden player that skipped this would stall playback.
 void MpvPlayer::renderFrame(bool force) {
-    m_renderQueued = false;
-    if (!m_render)
-        return;
-    const bool newFrame = m_lib->mpv_render_context_update(m_render) & MPV_RENDER_UPDATE_FRAME;
+    const bool newFrame = m_session->takeNewFrame();
     if (!newFrame && !force)
         return;
 
@@ -379,15 +210,7 @@ void MpvPlayer::renderFrame(bool force) {
         m_frame.setDevicePixelRatio(ratio);
     }
 
-    int size[2] = {width, height};
-    char format[] = "bgr0";
-    std::size_t stride = std::size_t(m_frame.bytesPerLine());
-    mpv_render_param params[] = {{MPV_RENDER_PARAM_SW_SIZE, size},
-                                 {MPV_RENDER_PARAM_SW_FORMAT, format},
-                                 {MPV_RENDER_PARAM_SW_STRIDE, &stride},
-                                 {MPV_RENDER_PARAM_SW_POINTER, m_pixels.get()},
-                                 {MPV_RENDER_PARAM_INVALID, nullptr}};
-    if (m_lib->mpv_render_context_render(m_render, params) < 0)
+    if (!m_session->render(m_pixels.get(), width, height, std::size_t(m_frame.bytesPerLine())))
         return;
     if (newFrame)
         m_hasFrame = true;
@@ -396,7 +219,7 @@ void MpvPlayer::renderFrame(bool force) {
 
 void MpvPlayer::paintEvent(QPaintEvent*) {
     // Loading libmpv while the window is still being built and mapped would slow both down.
-    startLoading();
+    m_session->startLoading();
     QPainter painter(this);
     const QRect area = pictureRect();
     if (m_hasFrame && !m_frame.isNull())
@@ -414,38 +237,4 @@ void MpvPlayer::resizeEvent(QResizeEvent*) {
     m_bar->setGeometry(0, height() - TransportBar::barHeight, width(), TransportBar::barHeight);
     if (m_hasFrame)
         renderFrame(true);
-}
-
-void MpvPlayer::shutDown() noexcept {
-    if (!handle())
-        return;
-    m_lib->mpv_set_wakeup_callback(handle(), nullptr, nullptr);
-    if (m_render) {
-        m_lib->mpv_render_context_set_update_callback(m_render, nullptr, nullptr);
-        // Unload while still taking frames, so the video output is never left waiting on us.
-        while (m_lib->mpv_wait_event(handle(), 0)->event_id != MPV_EVENT_NONE) {
-        }
-        int idle = 1;
-        m_lib->mpv_get_property(handle(), "idle-active", MPV_FORMAT_FLAG, &idle);
-        if (!idle) {
-            const char* argv[] = {"stop", nullptr};
-            m_lib->mpv_command_async(handle(), 0, argv);
-            const QDeadlineTimer deadline(3000);
-            while (!deadline.hasExpired()) {
-                const mpv_event* event = m_lib->mpv_wait_event(handle(), 0);
-                if (event->event_id == MPV_EVENT_IDLE || event->event_id == MPV_EVENT_SHUTDOWN)
-                    break;
-                if (event->event_id != MPV_EVENT_NONE)
-                    continue;
-                if (m_lib->mpv_render_context_update(m_render) & MPV_RENDER_UPDATE_FRAME)
-                    renderFrame(true);
-                else
-                    QThread::msleep(2);
-            }
-        }
-        m_lib->mpv_render_context_free(m_render);
-        m_render = nullptr;
-    }
-    m_lib->mpv_terminate_destroy(m_mpv);
-    m_mpv = nullptr;
 }

@@ -6,19 +6,13 @@
 #include <QImage>
 #include <QWidget>
 
-#include <atomic>
 #include <cstddef>
-#include <future>
-#include <initializer_list>
 #include <memory>
 #include <utility>
 #include <vector>
 
+class MpvSession;
 class TransportBar;
-struct mpv_handle;
-struct mpv_render_context;
-struct mpv_event;
-struct MpvLibrary;
 
 // The embedded player over libmpv: the picture, drawn in software on the GUI thread, and a
 // transport bar (play/pause, stop, seek slider, position as time text) along its bottom.
@@ -84,40 +78,15 @@ private:
         void operator()(unsigned char* data) const;
     };
 
-    static void onWakeup(void* player);
-    static void onRenderUpdate(void* player);
-
     void createTransportBar();
-    void drainEvents();
-    void handleEvent(const mpv_event& event);
     void renderFrame(bool force);
-    void shutDown() noexcept;
-    void command(std::initializer_list<const char*> args);
     void seek(double seconds, const char* flags);
     void seekExact(double seconds);
     void setPaused(bool paused);
     void stepFrame(const char* mpvCommand);
-    void showPosition(double seconds);
+    void showLoadFailure(const QString& reason);
 
-    mpv_handle* handle() const { return m_mpv.load(); }
-    void startLoading();
-    // Starts mpv once its library is loaded, if nothing has needed it before.
-    void startInBackground();
-    // Starts mpv now, waiting for its library if need be. Raises PlayerError.
-    void ensureStarted();
-    void start();
-
-    Options m_extraOptions;
-    int m_volume = 100;
-    std::future<void> m_loading;
-    const MpvLibrary* m_lib = nullptr;
-    std::atomic<double> m_reportedPosition{0};
-    // Set once mpv has started; read by currentPosition() on any thread.
-    std::atomic<mpv_handle*> m_mpv{nullptr};
-    mpv_render_context* m_render = nullptr;
-    std::atomic<bool> m_eventsQueued{false};
-    std::atomic<bool> m_renderQueued{false};
-
+    std::unique_ptr<MpvSession> m_session;
     std::unique_ptr<unsigned char[], FreeDeleter> m_pixels;
     QImage m_frame;
     bool m_hasFrame = false;
