@@ -2,19 +2,14 @@
 
 #include "MpvSession.h"
 #include "TransportBar.h"
+#include "VideoSurface.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QPainter>
 #include <QThread>
 #include <QtGlobal>
 
-#include <cstdlib>
-
 namespace {
-
-// Rows of a surface handed to libmpv start on 64-byte boundaries, its fast path.
-constexpr std::size_t surfaceAlignment = 64;
 
 // The bar's own controls swallow errors: nothing outside the player is there to show them.
 template <typename Operation>
@@ -28,17 +23,9 @@ void warnOnFailure(const char* control, Operation operation) {
 
 } // namespace
 
-void MpvPlayer::FreeDeleter::operator()(unsigned char* data) const {
-    std::free(data);
-}
-
 MpvPlayer::MpvPlayer(QWidget* parent, const Options& extraOptions)
-    : QWidget(parent), m_session(std::make_unique<MpvSession>(extraOptions)) {
-    // The picture area is painted whole, the bar fills the rest.
-    setAttribute(Qt::WA_OpaquePaintEvent);
-    createTransportBar();
-    resize(417, 313);
-
+    : m_session(std::make_unique<MpvSession>(extraOptions)),
+      m_surface(new VideoSurface(*m_session, parent)) {
     MpvSession* session = m_session.get();
     connect(session, &MpvSession::fileLoaded, this, [this] {
         m_hasMedia = true;
@@ -47,47 +34,53 @@ MpvPlayer::MpvPlayer(QWidget* parent, const Options& extraOptions)
     connect(session, &MpvSession::playbackRestarted, this, &MpvPlayer::playbackRestarted);
     connect(session, &MpvSession::fileEnded, this, [this] {
         m_hasMedia = false;
-        m_hasFrame = false;
-        update(pictureRect());
+        if (m_surface)
+            m_surface->clearFrame();
     });
     connect(session, &MpvSession::loadFailed, this, &MpvPlayer::showLoadFailure);
-    connect(session, &MpvSession::startFailed, this, [this](const QString& message) {
-        m_message = message;
-        update(pictureRect());
-    });
-    connect(session, &MpvSession::frameReady, this, [this] { renderFrame(false); });
-    connect(session, &MpvSession::positionChanged, m_bar, &TransportBar::showPosition);
-    connect(session, &MpvSession::durationChanged, m_bar, &TransportBar::showDuration);
-    connect(session, &MpvSession::pausedChanged, m_bar, &TransportBar::showPaused);
+    connectTransportBar();
 }
 
-MpvPlayer::~MpvPlayer() = default;
+MpvPlayer::~MpvPlayer() {
+    // The surface draws through the session, so it goes first.
+    delete m_surface.data();
+}
 
-void MpvPlayer::createTransportBar() {
-    m_bar = new TransportBar(this);
-    connect(m_bar, &TransportBar::playPauseClicked, this,
+void MpvPlayer::connectTransportBar() {
+    TransportBar* bar = m_surface->transportBar();
+    MpvSession* session = m_session.get();
+    connect(session, &MpvSession::positionChanged, bar, &TransportBar::showPosition);
+    connect(session, &MpvSession::durationChanged, bar, &TransportBar::showDuration);
+    connect(session, &MpvSession::pausedChanged, bar, &TransportBar::showPaused);
+
+    connect(bar, &TransportBar::playPauseClicked, this,
             [this] { warnOnFailure("Play/pause", [this] { playPause(); }); });
-    connect(m_bar, &TransportBar::stopClicked, this,
+    connect(bar, &TransportBar::stopClicked, this,
             [this] { warnOnFailure("Stop", [this] { stop(); }); });
-    connect(m_bar, &TransportBar::seekRequested, this,
+    connect(bar, &TransportBar::seekRequested, this,
             [this](double seconds) { warnOnFailure("Seek", [&] { seekExact(seconds); }); });
-    connect(m_bar, &TransportBar::scrubRequested, this, [this](double seconds) {
+    connect(bar, &TransportBar::scrubRequested, this, [this](double seconds) {
         warnOnFailure("Seek", [&] { seek(seconds, "absolute+keyframes"); });
     });
 }
 
+QWidget* MpvPlayer::widget() {
+    return m_surface;
+}
+
 QRect MpvPlayer::pictureRect() const {
-    return QRect(0, 0, width(), qMax(0, height() - TransportBar::barHeight));
+    return m_surface ? m_surface->pictureRect() : QRect();
 }
 
 void MpvPlayer::setURL(const QString& url) {
     m_session->ensureStarted();
-    m_message.clear();
+    if (m_surface)
+        m_surface->setMessage(QString());
     if (url.isEmpty()) {
         m_session->command({"stop"});
         m_hasMedia = false;
-        m_hasFrame = false;
-        update(pictureRect());
+        if (m_surface)
+            m_surface->clearFrame();
         return;
     }
     // A file opened after stop() must play by itself too.
@@ -95,7 +88,6 @@ void MpvPlayer::setURL(const QString& url) {
     const QByteArray name = QFile::encodeName(url);
     m_session->command({"loadfile", name.constData(), "replace"});
     m_fileName = QFileInfo(url).fileName();
-    update(pictureRect());
 }
 
 double MpvPlayer::currentPosition() const {
@@ -180,61 +172,8 @@ void MpvPlayer::stepFrame(const char* mpvCommand) {
 }
 
 void MpvPlayer::showLoadFailure(const QString& reason) {
-    m_message = m_fileName + QStringLiteral(": ") + reason;
-    emit loadFailed(m_message);
-    update(pictureRect());
-}
-
-// Runs whenever libmpv asks, shown or not: its video output waits for each frame to be taken,
-// so a hidden player that skipped this would stall playback.
-void MpvPlayer::renderFrame(bool force) {
-    const bool newFrame = m_session->takeNewFrame();
-    if (!newFrame && !force)
-        return;
-
-    const QRect area = pictureRect();
-    const qreal ratio = devicePixelRatioF();
-    const int width = qMax(16, qRound(area.width() * ratio));
-    const int height = qMax(16, qRound(area.height() * ratio));
-    if (m_frame.width() != width || m_frame.height() != height) {
-        const std::size_t stride =
-            (std::size_t(width) * 4 + surfaceAlignment - 1) / surfaceAlignment * surfaceAlignment;
-        m_pixels.reset(
-            static_cast<unsigned char*>(std::aligned_alloc(surfaceAlignment, stride * height)));
-        if (!m_pixels) {
-            m_frame = QImage();
-            return;
-        }
-        // "bgr0" is Format_RGB32's byte order on a little-endian machine.
-        m_frame = QImage(m_pixels.get(), width, height, qsizetype(stride), QImage::Format_RGB32);
-        m_frame.setDevicePixelRatio(ratio);
-    }
-
-    if (!m_session->render(m_pixels.get(), width, height, std::size_t(m_frame.bytesPerLine())))
-        return;
-    if (newFrame)
-        m_hasFrame = true;
-    update(area);
-}
-
-void MpvPlayer::paintEvent(QPaintEvent*) {
-    // Loading libmpv while the window is still being built and mapped would slow both down.
-    m_session->startLoading();
-    QPainter painter(this);
-    const QRect area = pictureRect();
-    if (m_hasFrame && !m_frame.isNull())
-        painter.drawImage(area, m_frame);
-    else
-        painter.fillRect(area, Qt::black);
-    if (!m_message.isEmpty()) {
-        painter.setPen(Qt::white);
-        painter.drawText(area.adjusted(8, 8, -8, -8), Qt::AlignCenter | Qt::TextWordWrap,
-                         m_message);
-    }
-}
-
-void MpvPlayer::resizeEvent(QResizeEvent*) {
-    m_bar->setGeometry(0, height() - TransportBar::barHeight, width(), TransportBar::barHeight);
-    if (m_hasFrame)
-        renderFrame(true);
+    const QString message = m_fileName + QStringLiteral(": ") + reason;
+    if (m_surface)
+        m_surface->setMessage(message);
+    emit loadFailed(message);
 }

@@ -130,7 +130,7 @@ void MpvPlayerTest::openedFileStartsPlaying() {
     const double early = m_player->currentPosition();
     QTRY_VERIFY_WITH_TIMEOUT(m_player->currentPosition() > early + 0.3, waitMs);
 
-    auto* text = m_player->findChild<QLabel*>("positionText");
+    auto* text = m_player->widget()->findChild<QLabel*>("positionText");
     QVERIFY(text);
     QTRY_VERIFY(text->text() != "00:00:00:000");
     QVERIFY2(QRegularExpression("^00:00:\\d\\d:\\d\\d\\d$").match(text->text()).hasMatch(),
@@ -218,9 +218,10 @@ void MpvPlayerTest::positionReadFromAnotherThreadDuringSeeks() {
 void MpvPlayerTest::pictureIsDrawnUnderSiblingCaption() {
     QWidget window;
     window.resize(600, 400);
-    m_player->setParent(&window);
-    const auto release = qScopeGuard([&] { m_player->setParent(nullptr); });
-    m_player->setGeometry(20, -8, 417, 313);
+    QWidget* surface = m_player->widget();
+    surface->setParent(&window);
+    const auto release = qScopeGuard([&] { surface->setParent(nullptr); });
+    surface->setGeometry(20, -8, 417, 313);
     auto* caption = new QLabel("Caption over the picture", &window);
     caption->setStyleSheet("background: black; color: white;");
     caption->setAlignment(Qt::AlignCenter);
@@ -230,10 +231,10 @@ void MpvPlayerTest::pictureIsDrawnUnderSiblingCaption() {
     openClip();
     settle([&] { m_player->setCurrentPosition(2.0); });
     const QRect picture = m_player->pictureRect();
-    QTRY_VERIFY_WITH_TIMEOUT(distinctColours(m_player->grab().toImage(), picture) > 100, waitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(distinctColours(surface->grab().toImage(), picture) > 100, waitMs);
 
     // 4:3 in 417 x 281 leaves black bars at the sides.
-    const QImage own = m_player->grab().toImage();
+    const QImage own = surface->grab().toImage();
     QCOMPARE(QColor(own.pixel(3, picture.center().y())), QColor(Qt::black));
 
     const QImage shot = window.grab().toImage();
@@ -252,8 +253,8 @@ void MpvPlayerTest::pictureIsDrawnUnderSiblingCaption() {
 }
 
 void MpvPlayerTest::transportBarDrivesPlayback() {
-    auto* playPause = m_player->findChild<QToolButton*>("playPause");
-    auto* stop = m_player->findChild<QToolButton*>("stop");
+    auto* playPause = m_player->widget()->findChild<QToolButton*>("playPause");
+    auto* stop = m_player->widget()->findChild<QToolButton*>("stop");
     QVERIFY(playPause && stop);
     openClip();
 
@@ -264,7 +265,7 @@ void MpvPlayerTest::transportBarDrivesPlayback() {
 
     stop->click();
     QVERIFY(m_player->isPaused());
-    QTRY_COMPARE_WITH_TIMEOUT(m_player->findChild<QLabel*>("positionText")->text(),
+    QTRY_COMPARE_WITH_TIMEOUT(m_player->widget()->findChild<QLabel*>("positionText")->text(),
                               QString("00:00:00:000"), waitMs);
 }
 
@@ -309,7 +310,7 @@ void MpvPlayerTest::failuresAreReportedOrIgnored() {
     QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 2, waitMs);
     QCOMPARE(failed.last().first().toString(), QString("clip.mp4: unrecognized file format"));
     QVERIFY(!m_player->hasMedia());
-    QVERIFY(distinctColours(m_player->grab().toImage(), m_player->pictureRect()) > 1);
+    QVERIFY(distinctColours(m_player->widget()->grab().toImage(), m_player->pictureRect()) > 1);
 
     // A later file still plays.
     openClip();

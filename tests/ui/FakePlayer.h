@@ -6,15 +6,16 @@
 #include <QWidget>
 
 #include <atomic>
+#include <memory>
 #include <set>
 #include <vector>
 
 // A player whose position the test sets and whose every operation can be made to fail.
-class FakePlayer : public QWidget, public MediaPlayer {
+class FakePlayer : public MediaPlayer {
 public:
     enum class Op { SetUrl, Read, Write, Stop, Volume, PlayPause, FrameStep };
 
-    QWidget* widget() override { return this; }
+    QWidget* widget() override { return m_widget.get(); }
 
     void setURL(const QString& url) override {
         failIf(Op::SetUrl);
@@ -67,4 +68,6 @@ private:
         if (failing.count(op))
             throw PlayerError(failText);
     }
+
+    std::unique_ptr<QWidget> m_widget = std::make_unique<QWidget>();
 };
