@@ -12,8 +12,10 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QToolButton>
 
+#include <algorithm>
 #include <atomic>
 #include <clocale>
 #include <cmath>
@@ -75,6 +77,7 @@ private slots:
     void seekShowsFrameStartingAtOrAfterTarget();
     void stopPausesAtStartAndEmptyUrlUnloads();
     void positionReadFromAnotherThreadDuringSeeks();
+    void positionChangesAreSignalled();
     void pictureIsDrawnUnderSiblingCaption();
     void transportBarDrivesPlayback();
     void failuresAreReportedOrIgnored();
@@ -213,6 +216,34 @@ void MpvPlayerTest::positionReadFromAnotherThreadDuringSeeks() {
     reader.join();
     QVERIFY2(bad == 0, qPrintable(QString::number(lastBad)));
     QVERIFY(reads > 100);
+}
+
+void MpvPlayerTest::positionChangesAreSignalled() {
+    QSignalSpy changed(m_player.get(), &MediaPlayer::positionChanged);
+    std::atomic<int> offThread{0};
+    const auto connection = connect(
+        m_player.get(), &MediaPlayer::positionChanged, this,
+        [&] { offThread += QThread::currentThread() != thread(); }, Qt::DirectConnection);
+    const auto disconnect = qScopeGuard([&] { QObject::disconnect(connection); });
+    const auto last = [&] { return changed.isEmpty() ? -1.0 : changed.last().first().toDouble(); };
+
+    // While playing, each frame's position as it is shown.
+    openClip();
+    const qsizetype playing = changed.size();
+    QTRY_VERIFY_WITH_TIMEOUT(changed.size() >= playing + 10, waitMs);
+    for (qsizetype i = std::max<qsizetype>(playing, 1); i < changed.size(); ++i)
+        QVERIFY2(changed[i].first().toDouble() > changed[i - 1].first().toDouble(),
+                 qPrintable(QString::number(changed[i].first().toDouble())));
+
+    settle([&] { m_player->stop(); });
+    QTRY_COMPARE_WITH_TIMEOUT(last(), 0.0, waitMs);
+
+    // The position a seek lands on, which the next reads give too.
+    changed.clear();
+    settle([&] { m_player->setCurrentPosition(7.123); });
+    QTRY_VERIFY_WITH_TIMEOUT(std::abs(last() - 7.16) < 1e-6, waitMs);
+    QCOMPARE(last(), m_player->currentPosition());
+    QCOMPARE(offThread.load(), 0);
 }
 
 void MpvPlayerTest::pictureIsDrawnUnderSiblingCaption() {

@@ -15,6 +15,22 @@ class FakePlayer : public MediaPlayer {
 public:
     enum class Op { SetUrl, Read, Write, Stop, Volume, PlayPause, FrameStep };
 
+    // Set on the GUI thread, as a real player's position moves, and read from any thread.
+    class Position {
+    public:
+        explicit Position(FakePlayer& player) : m_player(player) {}
+        Position& operator=(double seconds) {
+            m_seconds.store(seconds);
+            emit m_player.positionChanged(seconds);
+            return *this;
+        }
+        double load() const { return m_seconds.load(); }
+
+    private:
+        FakePlayer& m_player;
+        std::atomic<double> m_seconds{0};
+    };
+
     QWidget* widget() override { return m_widget.get(); }
 
     void setURL(const QString& url) override {
@@ -52,7 +68,7 @@ public:
         frameSteps.push_back(-1);
     }
 
-    std::atomic<double> position{0};
+    Position position{*this};
     std::vector<QString> urls;
     std::vector<double> writes;
     int stops = 0;
