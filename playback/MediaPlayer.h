@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QObject>
+
 #include <stdexcept>
 #include <string>
 
@@ -14,9 +16,11 @@ public:
 
 // The embedded player as the program uses it, each operation raising PlayerError on failure. Only
 // currentPosition() may be called from a thread other than the GUI thread.
-class MediaPlayer {
+class MediaPlayer : public QObject {
+    Q_OBJECT
+
 public:
-    virtual ~MediaPlayer() = default;
+    explicit MediaPlayer(QObject* parent = nullptr) : QObject(parent) {}
 
     // The picture with the player's own transport bar, to be placed in a window.
     virtual QWidget* widget() = 0;
@@ -37,4 +41,9 @@ public:
     // Pause, then show the next frame, or the previous one: a step starts from the frame in view.
     virtual void frameStep() = 0;
     virtual void frameBackStep() = 0;
+
+signals:
+    // On the GUI thread, whenever the position the player reports may have changed: each frame
+    // while playing, after a seek, a stop or an unload. Other threads read currentPosition().
+    void positionChanged(double seconds);
 };

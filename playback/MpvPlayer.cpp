@@ -1,240 +1,104 @@
 #include "MpvPlayer.h"
 
-#include "TimeDigits.h"
+#include "MpvSession.h"
+#include "TransportBar.h"
+#include "VideoSurface.h"
 
-#include "AccessibleDisplay.h"
-#include "MpvLibrary.h"
-
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QPainter>
-#include <QSlider>
-#include <QStyle>
 #include <QThread>
-#include <QToolButton>
 #include <QtGlobal>
-
-#include <cstdint>
-#include <cstdlib>
 
 namespace {
 
-constexpr int barHeight = 32;
-
-// Where a property change event belongs (the reply id given to mpv_observe_property).
-enum ObservedProperty : std::uint64_t { TimePos = 1, Duration, Pause };
-
-// Rows of a surface handed to libmpv start on 64-byte boundaries, its fast path.
-constexpr std::size_t surfaceAlignment = 64;
-
-QString timeText(double seconds) {
-    return QString::fromStdString(DigitsToText(SecondsToDigits(seconds)));
+// The bar's own controls swallow errors: nothing outside the player is there to show them.
+template <typename Operation>
+void warnOnFailure(const char* control, Operation operation) {
+    try {
+        operation();
+    } catch (const PlayerError& error) {
+        qWarning("%s: %s", control, error.what());
+    }
 }
 
 } // namespace
 
-void MpvPlayer::FreeDeleter::operator()(unsigned char* data) const {
-    std::free(data);
-}
-
 MpvPlayer::MpvPlayer(QWidget* parent, const Options& extraOptions)
-    : QWidget(parent), m_extraOptions(extraOptions) {
-    // The picture area is painted whole, the bar fills the rest.
-    setAttribute(Qt::WA_OpaquePaintEvent);
-    createTransportBar();
-    resize(417, 313);
-}
-
-void MpvPlayer::startLoading() {
-    if (m_loading.valid())
-        return;
-    m_loading = std::async(std::launch::async, [this] {
-        try {
-            MpvLibrary::get();
-        } catch (const PlayerError&) {
-            // start() raises it again where someone can see it.
-        }
-        QMetaObject::invokeMethod(this, &MpvPlayer::startInBackground, Qt::QueuedConnection);
+    : m_session(std::make_unique<MpvSession>(extraOptions)),
+      m_surface(new VideoSurface(*m_session, parent)) {
+    MpvSession* session = m_session.get();
+    connect(session, &MpvSession::positionChanged, this, &MediaPlayer::positionChanged);
+    connect(session, &MpvSession::fileLoaded, this, [this] {
+        m_hasMedia = true;
+        emit fileLoaded();
     });
-}
-
-void MpvPlayer::startInBackground() {
-    if (m_mpv.load())
-        return;
-    try {
-        start();
-    } catch (const PlayerError& error) {
-        m_message = QString::fromLocal8Bit(error.what());
-        update(pictureRect());
-    }
-}
-
-void MpvPlayer::ensureStarted() {
-    if (m_mpv.load())
-        return;
-    startLoading();
-    m_loading.wait();
-    start();
-    m_message.clear();
-}
-
-void MpvPlayer::start() {
-    m_lib = &MpvLibrary::get();
-    try {
-        mpv_handle* handle = m_lib->mpv_create();
-        if (!handle)
-            throw PlayerError("libmpv could not be created (LC_NUMERIC must be \"C\")");
-        m_mpv.store(handle);
-
-        Options options = {
-            {"vo", "libmpv"},
-            {"hr-seek", "yes"},
-            {"keep-open", "yes"},
-            {"idle", "yes"},
-            // Frames are handed over when due, so rendering never blocks the GUI thread.
-            {"video-timing-offset", "0"},
-            {"config", "no"},
-            {"load-scripts", "no"},
-            {"ytdl", "no"},
-            {"osc", "no"},
-            {"input-default-bindings", "no"},
-            {"input-vo-keyboard", "no"},
-            {"sub-auto", "no"},
-            // Without a sound device the video still plays, silently, at its own pace.
-            {"audio-fallback-to-null", "yes"},
-            {"volume", QByteArray::number(m_volume)},
-        };
-        options.insert(options.end(), m_extraOptions.begin(), m_extraOptions.end());
-        for (const auto& [name, value] : options) {
-            const int rc =
-                m_lib->mpv_set_option_string(handle, name.constData(), value.constData());
-            if (rc < 0)
-                throw PlayerError(name.toStdString() + "=" + value.toStdString() + ": " +
-                                  m_lib->mpv_error_string(rc));
-        }
-        if (const int rc = m_lib->mpv_initialize(handle); rc < 0)
-            throw PlayerError(m_lib->mpv_error_string(rc));
-
-        char apiType[] = MPV_RENDER_API_TYPE_SW;
-        mpv_render_param params[] = {{MPV_RENDER_PARAM_API_TYPE, apiType},
-                                     {MPV_RENDER_PARAM_INVALID, nullptr}};
-        if (const int rc = m_lib->mpv_render_context_create(&m_render, handle, params); rc < 0)
-            throw PlayerError(m_lib->mpv_error_string(rc));
-
-        m_lib->mpv_observe_property(handle, TimePos, "time-pos", MPV_FORMAT_DOUBLE);
-        m_lib->mpv_observe_property(handle, Duration, "duration", MPV_FORMAT_DOUBLE);
-        m_lib->mpv_observe_property(handle, Pause, "pause", MPV_FORMAT_FLAG);
-        m_lib->mpv_set_wakeup_callback(handle, &MpvPlayer::onWakeup, this);
-        m_lib->mpv_render_context_set_update_callback(m_render, &MpvPlayer::onRenderUpdate, this);
-    } catch (...) {
-        shutDown();
-        throw;
-    }
+    connect(session, &MpvSession::playbackRestarted, this, &MpvPlayer::playbackRestarted);
+    connect(session, &MpvSession::fileEnded, this, [this] {
+        m_hasMedia = false;
+        if (m_surface)
+            m_surface->clearFrame();
+    });
+    connect(session, &MpvSession::loadFailed, this, &MpvPlayer::showLoadFailure);
+    connectTransportBar();
 }
 
 MpvPlayer::~MpvPlayer() {
-    if (m_loading.valid())
-        m_loading.wait();
-    shutDown();
+    // The surface draws through the session, so it goes first.
+    delete m_surface.data();
 }
 
-void MpvPlayer::createTransportBar() {
-    m_bar = new QWidget(this);
-    m_bar->setAutoFillBackground(true);
+void MpvPlayer::connectTransportBar() {
+    TransportBar* bar = m_surface->transportBar();
+    MpvSession* session = m_session.get();
+    connect(session, &MpvSession::positionChanged, bar, &TransportBar::showPosition);
+    connect(session, &MpvSession::durationChanged, bar, &TransportBar::showDuration);
+    connect(session, &MpvSession::pausedChanged, bar, &TransportBar::showPaused);
 
-    m_playPause = new QToolButton(m_bar);
-    m_playPause->setObjectName("playPause");
-    m_playPause->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
-    m_playPause->setToolTip(tr("Play"));
-    m_stop = new QToolButton(m_bar);
-    m_stop->setObjectName("stop");
-    m_stop->setIcon(style()->standardIcon(QStyle::SP_MediaStop));
-    m_stop->setToolTip(tr("Stop"));
-    m_slider = new QSlider(Qt::Horizontal, m_bar);
-    m_slider->setObjectName("seekSlider");
-    m_slider->setRange(0, 0);
-    m_time = new QLabel(timeText(0), m_bar);
-    m_time->setObjectName("positionText");
-    m_time->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_time->setMinimumWidth(m_time->fontMetrics().horizontalAdvance(timeText(0)) + 4);
-
-    // Names for screen readers that stay put, while the tooltip says what a click does now.
-    m_playPause->setAccessibleName(tr("Play/Pause"));
-    m_stop->setAccessibleName(tr("Stop"));
-    m_slider->setAccessibleName(tr("Seek"));
-    nameDisplay(m_time, tr("Position"));
-
-    auto* layout = new QHBoxLayout(m_bar);
-    layout->setContentsMargins(4, 2, 6, 2);
-    layout->setSpacing(4);
-    layout->addWidget(m_playPause);
-    layout->addWidget(m_stop);
-    layout->addWidget(m_slider, 1);
-    layout->addWidget(m_time);
-
-    // The bar's own controls swallow errors: nothing outside the player is there to show them.
-    connect(m_playPause, &QToolButton::clicked, this, [this] {
-        try {
-            playPause();
-        } catch (const PlayerError& error) {
-            qWarning("Play/pause: %s", error.what());
-        }
+    connect(bar, &TransportBar::playPauseClicked, this,
+            [this] { warnOnFailure("Play/pause", [this] { playPause(); }); });
+    connect(bar, &TransportBar::stopClicked, this,
+            [this] { warnOnFailure("Stop", [this] { stop(); }); });
+    connect(bar, &TransportBar::seekRequested, this,
+            [this](double seconds) { warnOnFailure("Seek", [&] { seekExact(seconds); }); });
+    connect(bar, &TransportBar::scrubRequested, this, [this](double seconds) {
+        warnOnFailure("Seek", [&] { seek(seconds, "absolute+keyframes"); });
     });
-    connect(m_stop, &QToolButton::clicked, this, [this] {
-        try {
-            stop();
-        } catch (const PlayerError& error) {
-            qWarning("Stop: %s", error.what());
-        }
-    });
-    connect(m_slider, &QSlider::actionTriggered, this, &MpvPlayer::seekFromSlider);
-    connect(m_slider, &QSlider::sliderReleased, this,
-            [this] { seekFromSlider(QAbstractSlider::SliderNoAction); });
+}
+
+QWidget* MpvPlayer::widget() {
+    return m_surface;
 }
 
 QRect MpvPlayer::pictureRect() const {
-    return QRect(0, 0, width(), qMax(0, height() - barHeight));
+    return m_surface ? m_surface->pictureRect() : QRect();
 }
 
 void MpvPlayer::setURL(const QString& url) {
-    ensureStarted();
-    m_message.clear();
+    m_session->ensureStarted();
+    if (m_surface)
+        m_surface->setMessage(QString());
     if (url.isEmpty()) {
-        command({"stop"});
+        m_session->command({"stop"});
         m_hasMedia = false;
-        m_hasFrame = false;
-        update(pictureRect());
+        if (m_surface)
+            m_surface->clearFrame();
         return;
     }
     // A file opened after stop() must play by itself too.
-    int playing = 0;
-    if (const int rc = m_lib->mpv_set_property(handle(), "pause", MPV_FORMAT_FLAG, &playing);
-        rc < 0)
-        throw PlayerError(m_lib->mpv_error_string(rc));
+    m_session->setFlagProperty("pause", false);
     const QByteArray name = QFile::encodeName(url);
-    command({"loadfile", name.constData(), "replace"});
+    m_session->command({"loadfile", name.constData(), "replace"});
     m_fileName = QFileInfo(url).fileName();
-    update(pictureRect());
 }
 
 double MpvPlayer::currentPosition() const {
     // Another thread (the caption watcher, a hundred times a second) gets the position mpv last
     // reported: asking mpv would take its core's lock and wake its playback thread every time.
     if (QThread::currentThread() != thread())
-        return m_reportedPosition.load(std::memory_order_relaxed);
-    mpv_handle* const mpv = handle();
-    if (!mpv)
+        return m_session->reportedPosition();
+    if (!m_session->isStarted())
         return 0;
-    double seconds = 0;
-    const int rc = m_lib->mpv_get_property(mpv, "time-pos", MPV_FORMAT_DOUBLE, &seconds);
-    if (rc == MPV_ERROR_PROPERTY_UNAVAILABLE)
-        return 0;
-    if (rc < 0)
-        throw PlayerError(m_lib->mpv_error_string(rc));
-    return seconds;
+    return m_session->doubleProperty("time-pos").value_or(0);
 }
 
 void MpvPlayer::setCurrentPosition(double seconds) {
@@ -242,53 +106,36 @@ void MpvPlayer::setCurrentPosition(double seconds) {
 }
 
 void MpvPlayer::stop() {
-    if (!handle())
+    if (!m_session->isStarted())
         return;
     setPaused(true);
     seekExact(0);
 }
 
 void MpvPlayer::setVolume(int volume) {
-    m_volume = volume;
-    if (!handle())
-        return; // applied when mpv starts
-    double value = volume;
-    if (const int rc = m_lib->mpv_set_property(handle(), "volume", MPV_FORMAT_DOUBLE, &value);
-        rc < 0)
-        throw PlayerError(m_lib->mpv_error_string(rc));
+    m_session->setVolume(volume);
 }
 
 bool MpvPlayer::isPaused() const {
-    if (!handle())
+    if (!m_session->isStarted())
         return true;
-    int paused = 0;
-    if (const int rc = m_lib->mpv_get_property(handle(), "pause", MPV_FORMAT_FLAG, &paused); rc < 0)
-        throw PlayerError(m_lib->mpv_error_string(rc));
-    return paused != 0;
-}
-
-void MpvPlayer::command(std::initializer_list<const char*> args) {
-    std::vector<const char*> argv(args);
-    argv.push_back(nullptr);
-    if (const int rc = m_lib->mpv_command(handle(), argv.data()); rc < 0)
-        throw PlayerError(m_lib->mpv_error_string(rc));
+    return m_session->flagProperty("pause");
 }
 
 void MpvPlayer::seek(double seconds, const char* flags) {
-    if (!handle())
+    if (!m_session->isStarted())
         return; // nothing is playing yet
     // mpv counts a negative absolute time back from the end; here it means the start.
     if (!(seconds > 0))
         seconds = 0;
     const QByteArray target = QByteArray::number(seconds, 'f', 6);
-    const char* argv[] = {"seek", target.constData(), flags, nullptr};
-    if (const int rc = m_lib->mpv_command(handle(), argv); rc < 0) {
+    try {
+        m_session->command({"seek", target.constData(), flags});
+    } catch (const PlayerError&) {
         // mpv refuses any seek until a file has started playing; there is nothing to move.
-        double position = 0;
-        if (m_lib->mpv_get_property(handle(), "time-pos", MPV_FORMAT_DOUBLE, &position) ==
-            MPV_ERROR_PROPERTY_UNAVAILABLE)
+        if (!m_session->hasPosition())
             return;
-        throw PlayerError(m_lib->mpv_error_string(rc));
+        throw;
     }
 }
 
@@ -300,13 +147,11 @@ void MpvPlayer::seekExact(double seconds) {
 }
 
 void MpvPlayer::setPaused(bool paused) {
-    int flag = paused ? 1 : 0;
-    if (const int rc = m_lib->mpv_set_property(handle(), "pause", MPV_FORMAT_FLAG, &flag); rc < 0)
-        throw PlayerError(m_lib->mpv_error_string(rc));
+    m_session->setFlagProperty("pause", paused);
 }
 
 void MpvPlayer::playPause() {
-    if (!handle())
+    if (!m_session->isStarted())
         return;
     setPaused(!isPaused());
 }
@@ -320,205 +165,16 @@ void MpvPlayer::frameBackStep() {
 }
 
 void MpvPlayer::stepFrame(const char* mpvCommand) {
-    if (!handle() || !m_hasMedia)
+    if (!m_session->isStarted() || !m_hasMedia)
         return;
     // Paused first, so the step starts from the frame in view and not from one played meanwhile.
     setPaused(true);
-    command({mpvCommand});
+    m_session->command({mpvCommand});
 }
 
-void MpvPlayer::seekFromSlider(int action) {
-    if (action == QAbstractSlider::SliderNoAction && m_slider->isSliderDown())
-        return;
-    // Keyframes while dragging keep up with the mouse; the release lands exactly.
-    const bool dragging = action == QAbstractSlider::SliderMove && m_slider->isSliderDown();
-    try {
-        const double seconds = m_slider->sliderPosition() / 1000.0;
-        if (dragging)
-            seek(seconds, "absolute+keyframes");
-        else
-            seekExact(seconds);
-    } catch (const PlayerError& error) {
-        qWarning("Seek: %s", error.what());
-    }
-}
-
-void MpvPlayer::showPosition(double seconds) {
-    m_reportedPosition.store(seconds, std::memory_order_relaxed);
-    m_time->setText(timeText(seconds));
-    if (!m_slider->isSliderDown())
-        m_slider->setValue(qRound(seconds * 1000));
-}
-
-void MpvPlayer::showDuration(double seconds) {
-    m_slider->setRange(0, qRound(qBound(0.0, seconds, 2e6) * 1000));
-    m_slider->setPageStep(qMax(1000, m_slider->maximum() / 10));
-}
-
-void MpvPlayer::showPaused(bool paused) {
-    m_playPause->setIcon(
-        style()->standardIcon(paused ? QStyle::SP_MediaPlay : QStyle::SP_MediaPause));
-    m_playPause->setToolTip(paused ? tr("Play") : tr("Pause"));
-}
-
-// Called by libmpv on its own threads: only hand the work to the GUI thread, once per batch.
-void MpvPlayer::onWakeup(void* player) {
-    auto* self = static_cast<MpvPlayer*>(player);
-    if (!self->m_eventsQueued.exchange(true))
-        QMetaObject::invokeMethod(
-            self, [self] { self->drainEvents(); }, Qt::QueuedConnection);
-}
-
-void MpvPlayer::onRenderUpdate(void* player) {
-    auto* self = static_cast<MpvPlayer*>(player);
-    if (!self->m_renderQueued.exchange(true))
-        QMetaObject::invokeMethod(
-            self, [self] { self->renderFrame(false); }, Qt::QueuedConnection);
-}
-
-void MpvPlayer::drainEvents() {
-    // Cleared first: a wakeup that comes while draining queues another pass.
-    m_eventsQueued = false;
-    for (;;) {
-        const mpv_event* event = m_lib->mpv_wait_event(handle(), 0);
-        if (event->event_id == MPV_EVENT_NONE)
-            return;
-        handleEvent(*event);
-    }
-}
-
-void MpvPlayer::handleEvent(const mpv_event& event) {
-    switch (event.event_id) {
-    case MPV_EVENT_PROPERTY_CHANGE: {
-        const auto* property = static_cast<const mpv_event_property*>(event.data);
-        const bool known = property->format != MPV_FORMAT_NONE;
-        if (event.reply_userdata == TimePos)
-            showPosition(known ? *static_cast<const double*>(property->data) : 0);
-        else if (event.reply_userdata == Duration)
-            showDuration(known ? *static_cast<const double*>(property->data) : 0);
-        else if (event.reply_userdata == Pause)
-            showPaused(known && *static_cast<const int*>(property->data) != 0);
-        break;
-    }
-    case MPV_EVENT_FILE_LOADED:
-        m_hasMedia = true;
-        emit fileLoaded();
-        break;
-    case MPV_EVENT_PLAYBACK_RESTART:
-        emit playbackRestarted();
-        break;
-    case MPV_EVENT_END_FILE: {
-        const auto* end = static_cast<const mpv_event_end_file*>(event.data);
-        m_hasMedia = false;
-        m_hasFrame = false;
-        if (end->reason == MPV_END_FILE_REASON_ERROR) {
-            m_message = m_fileName + QStringLiteral(": ") +
-                        QString::fromUtf8(m_lib->mpv_error_string(end->error));
-            emit loadFailed(m_message);
-        }
-        update(pictureRect());
-        break;
-    }
-    default:
-        break;
-    }
-}
-
-// Runs whenever libmpv asks, shown or not: its video output waits for each frame to be taken,
-// so a hidden player that skipped this would stall playback.
-void MpvPlayer::renderFrame(bool force) {
-    m_renderQueued = false;
-    if (!m_render)
-        return;
-    const bool newFrame = m_lib->mpv_render_context_update(m_render) & MPV_RENDER_UPDATE_FRAME;
-    if (!newFrame && !force)
-        return;
-
-    const QRect area = pictureRect();
-    const qreal ratio = devicePixelRatioF();
-    const int width = qMax(16, qRound(area.width() * ratio));
-    const int height = qMax(16, qRound(area.height() * ratio));
-    if (m_frame.width() != width || m_frame.height() != height) {
-        const std::size_t stride =
-            (std::size_t(width) * 4 + surfaceAlignment - 1) / surfaceAlignment * surfaceAlignment;
-        m_pixels.reset(
-            static_cast<unsigned char*>(std::aligned_alloc(surfaceAlignment, stride * height)));
-        if (!m_pixels) {
-            m_frame = QImage();
-            return;
-        }
-        // "bgr0" is Format_RGB32's byte order on a little-endian machine.
-        m_frame = QImage(m_pixels.get(), width, height, qsizetype(stride), QImage::Format_RGB32);
-        m_frame.setDevicePixelRatio(ratio);
-    }
-
-    int size[2] = {width, height};
-    char format[] = "bgr0";
-    std::size_t stride = std::size_t(m_frame.bytesPerLine());
-    mpv_render_param params[] = {{MPV_RENDER_PARAM_SW_SIZE, size},
-                                 {MPV_RENDER_PARAM_SW_FORMAT, format},
-                                 {MPV_RENDER_PARAM_SW_STRIDE, &stride},
-                                 {MPV_RENDER_PARAM_SW_POINTER, m_pixels.get()},
-                                 {MPV_RENDER_PARAM_INVALID, nullptr}};
-    if (m_lib->mpv_render_context_render(m_render, params) < 0)
-        return;
-    if (newFrame)
-        m_hasFrame = true;
-    update(area);
-}
-
-void MpvPlayer::paintEvent(QPaintEvent*) {
-    // Loading libmpv while the window is still being built and mapped would slow both down.
-    startLoading();
-    QPainter painter(this);
-    const QRect area = pictureRect();
-    if (m_hasFrame && !m_frame.isNull())
-        painter.drawImage(area, m_frame);
-    else
-        painter.fillRect(area, Qt::black);
-    if (!m_message.isEmpty()) {
-        painter.setPen(Qt::white);
-        painter.drawText(area.adjusted(8, 8, -8, -8), Qt::AlignCenter | Qt::TextWordWrap,
-                         m_message);
-    }
-}
-
-void MpvPlayer::resizeEvent(QResizeEvent*) {
-    m_bar->setGeometry(0, height() - barHeight, width(), barHeight);
-    if (m_hasFrame)
-        renderFrame(true);
-}
-
-void MpvPlayer::shutDown() noexcept {
-    if (!handle())
-        return;
-    m_lib->mpv_set_wakeup_callback(handle(), nullptr, nullptr);
-    if (m_render) {
-        m_lib->mpv_render_context_set_update_callback(m_render, nullptr, nullptr);
-        // Unload while still taking frames, so the video output is never left waiting on us.
-        while (m_lib->mpv_wait_event(handle(), 0)->event_id != MPV_EVENT_NONE) {
-        }
-        int idle = 1;
-        m_lib->mpv_get_property(handle(), "idle-active", MPV_FORMAT_FLAG, &idle);
-        if (!idle) {
-            const char* argv[] = {"stop", nullptr};
-            m_lib->mpv_command_async(handle(), 0, argv);
-            const QDeadlineTimer deadline(3000);
-            while (!deadline.hasExpired()) {
-                const mpv_event* event = m_lib->mpv_wait_event(handle(), 0);
-                if (event->event_id == MPV_EVENT_IDLE || event->event_id == MPV_EVENT_SHUTDOWN)
-                    break;
-                if (event->event_id != MPV_EVENT_NONE)
-                    continue;
-                if (m_lib->mpv_render_context_update(m_render) & MPV_RENDER_UPDATE_FRAME)
-                    renderFrame(true);
-                else
-                    QThread::msleep(2);
-            }
-        }
-        m_lib->mpv_render_context_free(m_render);
-        m_render = nullptr;
-    }
-    m_lib->mpv_terminate_destroy(m_mpv);
-    m_mpv = nullptr;
+void MpvPlayer::showLoadFailure(const QString& reason) {
+    const QString message = m_fileName + QStringLiteral(": ") + reason;
+    if (m_surface)
+        m_surface->setMessage(message);
+    emit loadFailed(message);
 }

@@ -3,31 +3,23 @@
 #include "MediaPlayer.h"
 
 #include <QByteArray>
-#include <QImage>
-#include <QWidget>
+#include <QPointer>
+#include <QRect>
+#include <QString>
 
-#include <atomic>
-#include <cstddef>
-#include <future>
-#include <initializer_list>
 #include <memory>
 #include <utility>
 #include <vector>
 
-class QLabel;
-class QSlider;
-class QToolButton;
-struct mpv_handle;
-struct mpv_render_context;
-struct mpv_event;
-struct MpvLibrary;
+class MpvSession;
+class VideoSurface;
 
-// The embedded player over libmpv: the picture, drawn in software on the GUI thread, and a
+// The embedded player over libmpv: a session, and the surface that shows its picture with a
 // transport bar (play/pause, stop, seek slider, position as time text) along its bottom.
 //
 // - libmpv needs LC_NUMERIC "C": set it right after building the QApplication, before the first
 //   player is made.
-// - Nothing is drawn in a native window, so sibling widgets created after the player (the
+// - Nothing is drawn in a native window, so sibling widgets created after the surface (the
 //   caption strips) stay on top of the picture.
 // - currentPosition() may be called from any thread; every other call belongs to the GUI thread.
 //   On the GUI thread it asks mpv; on any other it gives the position mpv last reported, which
@@ -41,20 +33,21 @@ struct MpvLibrary;
 //   position means the start. A file that cannot be opened raises nothing, since libmpv opens it
 //   in the background: loadFailed() reports it and the picture shows the file's name and the
 //   player's text.
-class MpvPlayer : public QWidget, public MediaPlayer {
+class MpvPlayer : public MediaPlayer {
     Q_OBJECT
 
 public:
     // Options given to libmpv after the built-in ones, e.g. {"ao", "null"} in tests.
     using Options = std::vector<std::pair<QByteArray, QByteArray>>;
 
-    // libmpv is loaded on a worker thread once the player is first painted, and started once it
+    // libmpv is loaded on a worker thread once the surface is first painted, and started once it
     // is in, so the window shows without waiting for it. setURL() waits for it if need be and
     // raises PlayerError when libmpv cannot be loaded or started; until then the picture shows why.
+    // `parent` is the surface's; the surface goes with the player.
     explicit MpvPlayer(QWidget* parent = nullptr, const Options& extraOptions = {});
     ~MpvPlayer() override;
 
-    QWidget* widget() override { return this; }
+    QWidget* widget() override;
     void setURL(const QString& url) override;
     double currentPosition() const override;
     void setCurrentPosition(double seconds) override;
@@ -68,7 +61,7 @@ public:
     bool isPaused() const;
     // True from the moment a file has opened until it is unloaded or replaced.
     bool hasMedia() const { return m_hasMedia; }
-    // The area above the transport bar, in this widget's coordinates.
+    // The area above the transport bar, in the surface's coordinates.
     QRect pictureRect() const;
 
 signals:
@@ -77,63 +70,18 @@ signals:
     void playbackRestarted();
     void loadFailed(const QString& message);
 
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
-    struct FreeDeleter {
-        void operator()(unsigned char* data) const;
-    };
-
-    static void onWakeup(void* player);
-    static void onRenderUpdate(void* player);
-
-    void createTransportBar();
-    void drainEvents();
-    void handleEvent(const mpv_event& event);
-    void renderFrame(bool force);
-    void shutDown() noexcept;
-    void command(std::initializer_list<const char*> args);
+    void connectTransportBar();
     void seek(double seconds, const char* flags);
     void seekExact(double seconds);
     void setPaused(bool paused);
     void stepFrame(const char* mpvCommand);
-    void seekFromSlider(int action);
-    void showPosition(double seconds);
-    void showDuration(double seconds);
-    void showPaused(bool paused);
+    void showLoadFailure(const QString& reason);
 
-    mpv_handle* handle() const { return m_mpv.load(); }
-    void startLoading();
-    // Starts mpv once its library is loaded, if nothing has needed it before.
-    void startInBackground();
-    // Starts mpv now, waiting for its library if need be. Raises PlayerError.
-    void ensureStarted();
-    void start();
-
-    Options m_extraOptions;
-    int m_volume = 100;
-    std::future<void> m_loading;
-    const MpvLibrary* m_lib = nullptr;
-    std::atomic<double> m_reportedPosition{0};
-    // Set once mpv has started; read by currentPosition() on any thread.
-    std::atomic<mpv_handle*> m_mpv{nullptr};
-    mpv_render_context* m_render = nullptr;
-    std::atomic<bool> m_eventsQueued{false};
-    std::atomic<bool> m_renderQueued{false};
-
-    std::unique_ptr<unsigned char[], FreeDeleter> m_pixels;
-    QImage m_frame;
-    bool m_hasFrame = false;
+    std::unique_ptr<MpvSession> m_session;
+    // Deleted with the player, unless its parent went first.
+    QPointer<VideoSurface> m_surface;
     bool m_hasMedia = false;
-    QString m_message;
     // The file last handed to mpv, named in the message when it cannot be played.
     QString m_fileName;
-
-    QWidget* m_bar = nullptr;
-    QToolButton* m_playPause = nullptr;
-    QToolButton* m_stop = nullptr;
-    QSlider* m_slider = nullptr;
-    QLabel* m_time = nullptr;
 };

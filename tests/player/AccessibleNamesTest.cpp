@@ -37,7 +37,7 @@ QObject* control(RealWindow& real, TForm3& shift, const QString& name) {
         if (name == key)
             return object;
     // The transport bar's controls, by their object names.
-    return real.player->findChild<QWidget*>(name);
+    return real.player->widget()->findChild<QWidget*>(name);
 }
 
 } // namespace

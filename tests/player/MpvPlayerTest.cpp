@@ -12,8 +12,10 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QToolButton>
 
+#include <algorithm>
 #include <atomic>
 #include <clocale>
 #include <cmath>
@@ -75,6 +77,7 @@ private slots:
     void seekShowsFrameStartingAtOrAfterTarget();
     void stopPausesAtStartAndEmptyUrlUnloads();
     void positionReadFromAnotherThreadDuringSeeks();
+    void positionChangesAreSignalled();
     void pictureIsDrawnUnderSiblingCaption();
     void transportBarDrivesPlayback();
     void failuresAreReportedOrIgnored();
@@ -130,7 +133,7 @@ void MpvPlayerTest::openedFileStartsPlaying() {
     const double early = m_player->currentPosition();
     QTRY_VERIFY_WITH_TIMEOUT(m_player->currentPosition() > early + 0.3, waitMs);
 
-    auto* text = m_player->findChild<QLabel*>("positionText");
+    auto* text = m_player->widget()->findChild<QLabel*>("positionText");
     QVERIFY(text);
     QTRY_VERIFY(text->text() != "00:00:00:000");
     QVERIFY2(QRegularExpression("^00:00:\\d\\d:\\d\\d\\d$").match(text->text()).hasMatch(),
@@ -215,12 +218,41 @@ void MpvPlayerTest::positionReadFromAnotherThreadDuringSeeks() {
     QVERIFY(reads > 100);
 }
 
+void MpvPlayerTest::positionChangesAreSignalled() {
+    QSignalSpy changed(m_player.get(), &MediaPlayer::positionChanged);
+    std::atomic<int> offThread{0};
+    const auto connection = connect(
+        m_player.get(), &MediaPlayer::positionChanged, this,
+        [&] { offThread += QThread::currentThread() != thread(); }, Qt::DirectConnection);
+    const auto disconnect = qScopeGuard([&] { QObject::disconnect(connection); });
+    const auto last = [&] { return changed.isEmpty() ? -1.0 : changed.last().first().toDouble(); };
+
+    // While playing, each frame's position as it is shown.
+    openClip();
+    const qsizetype playing = changed.size();
+    QTRY_VERIFY_WITH_TIMEOUT(changed.size() >= playing + 10, waitMs);
+    for (qsizetype i = std::max<qsizetype>(playing, 1); i < changed.size(); ++i)
+        QVERIFY2(changed[i].first().toDouble() > changed[i - 1].first().toDouble(),
+                 qPrintable(QString::number(changed[i].first().toDouble())));
+
+    settle([&] { m_player->stop(); });
+    QTRY_COMPARE_WITH_TIMEOUT(last(), 0.0, waitMs);
+
+    // The position a seek lands on, which the next reads give too.
+    changed.clear();
+    settle([&] { m_player->setCurrentPosition(7.123); });
+    QTRY_VERIFY_WITH_TIMEOUT(std::abs(last() - 7.16) < 1e-6, waitMs);
+    QCOMPARE(last(), m_player->currentPosition());
+    QCOMPARE(offThread.load(), 0);
+}
+
 void MpvPlayerTest::pictureIsDrawnUnderSiblingCaption() {
     QWidget window;
     window.resize(600, 400);
-    m_player->setParent(&window);
-    const auto release = qScopeGuard([&] { m_player->setParent(nullptr); });
-    m_player->setGeometry(20, -8, 417, 313);
+    QWidget* surface = m_player->widget();
+    surface->setParent(&window);
+    const auto release = qScopeGuard([&] { surface->setParent(nullptr); });
+    surface->setGeometry(20, -8, 417, 313);
     auto* caption = new QLabel("Caption over the picture", &window);
     caption->setStyleSheet("background: black; color: white;");
     caption->setAlignment(Qt::AlignCenter);
@@ -230,10 +262,10 @@ void MpvPlayerTest::pictureIsDrawnUnderSiblingCaption() {
     openClip();
     settle([&] { m_player->setCurrentPosition(2.0); });
     const QRect picture = m_player->pictureRect();
-    QTRY_VERIFY_WITH_TIMEOUT(distinctColours(m_player->grab().toImage(), picture) > 100, waitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(distinctColours(surface->grab().toImage(), picture) > 100, waitMs);
 
     // 4:3 in 417 x 281 leaves black bars at the sides.
-    const QImage own = m_player->grab().toImage();
+    const QImage own = surface->grab().toImage();
     QCOMPARE(QColor(own.pixel(3, picture.center().y())), QColor(Qt::black));
 
     const QImage shot = window.grab().toImage();
@@ -252,8 +284,8 @@ void MpvPlayerTest::pictureIsDrawnUnderSiblingCaption() {
 }
 
 void MpvPlayerTest::transportBarDrivesPlayback() {
-    auto* playPause = m_player->findChild<QToolButton*>("playPause");
-    auto* stop = m_player->findChild<QToolButton*>("stop");
+    auto* playPause = m_player->widget()->findChild<QToolButton*>("playPause");
+    auto* stop = m_player->widget()->findChild<QToolButton*>("stop");
     QVERIFY(playPause && stop);
     openClip();
 
@@ -264,7 +296,7 @@ void MpvPlayerTest::transportBarDrivesPlayback() {
 
     stop->click();
     QVERIFY(m_player->isPaused());
-    QTRY_COMPARE_WITH_TIMEOUT(m_player->findChild<QLabel*>("positionText")->text(),
+    QTRY_COMPARE_WITH_TIMEOUT(m_player->widget()->findChild<QLabel*>("positionText")->text(),
                               QString("00:00:00:000"), waitMs);
 }
 
@@ -309,7 +341,7 @@ void MpvPlayerTest::failuresAreReportedOrIgnored() {
     QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 2, waitMs);
     QCOMPARE(failed.last().first().toString(), QString("clip.mp4: unrecognized file format"));
     QVERIFY(!m_player->hasMedia());
-    QVERIFY(distinctColours(m_player->grab().toImage(), m_player->pictureRect()) > 1);
+    QVERIFY(distinctColours(m_player->widget()->grab().toImage(), m_player->pictureRect()) > 1);
 
     // A later file still plays.
     openClip();

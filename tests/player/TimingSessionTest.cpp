@@ -118,7 +118,7 @@ void TimingSessionTest::timeAnEntryAndLoadItBack() {
 
     // Paused, so the position read after the seek is the landing frame's and not one that
     // playback has moved on to since.
-    auto* playPause = player->findChild<QToolButton*>("playPause");
+    auto* playPause = player->widget()->findChild<QToolButton*>("playPause");
     QVERIFY(playPause);
     playPause->click();
     QVERIFY(player->isPaused());

@@ -6,15 +6,32 @@
 #include <QWidget>
 
 #include <atomic>
+#include <memory>
 #include <set>
 #include <vector>
 
 // A player whose position the test sets and whose every operation can be made to fail.
-class FakePlayer : public QWidget, public MediaPlayer {
+class FakePlayer : public MediaPlayer {
 public:
     enum class Op { SetUrl, Read, Write, Stop, Volume, PlayPause, FrameStep };
 
-    QWidget* widget() override { return this; }
+    // Set on the GUI thread, as a real player's position moves, and read from any thread.
+    class Position {
+    public:
+        explicit Position(FakePlayer& player) : m_player(player) {}
+        Position& operator=(double seconds) {
+            m_seconds.store(seconds);
+            emit m_player.positionChanged(seconds);
+            return *this;
+        }
+        double load() const { return m_seconds.load(); }
+
+    private:
+        FakePlayer& m_player;
+        std::atomic<double> m_seconds{0};
+    };
+
+    QWidget* widget() override { return m_widget.get(); }
 
     void setURL(const QString& url) override {
         failIf(Op::SetUrl);
@@ -51,7 +68,7 @@ public:
         frameSteps.push_back(-1);
     }
 
-    std::atomic<double> position{0};
+    Position position{*this};
     std::vector<QString> urls;
     std::vector<double> writes;
     int stops = 0;
@@ -67,4 +84,6 @@ private:
         if (failing.count(op))
             throw PlayerError(failText);
     }
+
+    std::unique_ptr<QWidget> m_widget = std::make_unique<QWidget>();
 };
