@@ -8,7 +8,6 @@
 #include "MpvPlayer.h"
 #include "TestClip.h"
 #include "Unit1.h"
-#include "Unit2.h"
 
 #include <QAction>
 #include <QApplication>

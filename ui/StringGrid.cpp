@@ -1,7 +1,7 @@
 #include "StringGrid.h"
 
+#include "DisplayText.h"
 #include "Fonts.h"
-#include "ListText.h"
 
 #include <QEvent>
 #include <QHeaderView>
@@ -141,7 +141,7 @@ void GridModel::setCell(int column, int row, std::string_view text) {
     if (shown != kOwnTexts)
         keepTexts(shown, texts);
     texts[static_cast<std::size_t>(column)] =
-        m_document ? shownText(m_document->charset(), text)
+        m_document ? displayText(m_document->charset(), text)
                    : QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
     markDirty(row);
 }
@@ -156,9 +156,9 @@ QString GridModel::entryCell(int column, const Ttablazatelem& entry,
         return QString::fromLatin1(time.data(), static_cast<qsizetype>(time.size()));
     }
     case 2:
-        return shownText(charset, entry.Text);
+        return displayText(charset, entry.Text);
     default:
-        return shownText(charset, entry.Text2);
+        return displayText(charset, entry.Text2);
     }
 }
 

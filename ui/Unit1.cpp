@@ -1,11 +1,10 @@
 #include "Unit1.h"
 
 #include "AccessibleDisplay.h"
+#include "DisplayText.h"
 #include "Fonts.h"
-#include "ListText.h"
 #include "Messages.h"
 #include "SafeSave.h"
-#include "Unit2.h"
 #include "Unit3.h"
 
 #include <QAction>
@@ -85,6 +84,10 @@ TForm1::TForm1(SubtitleDocument& document, std::unique_ptr<MediaPlayer> player, 
     resize(kClientWidth, kClientHeight + MainMenu1->sizeHint().height());
     move(193, 109);
 
+    m_captionWatcher = new CaptionWatcher(*WindowsMediaPlayer1, m_document, this);
+    m_captionWatcher->setObjectName(QStringLiteral("captionWatcher"));
+    connect(m_captionWatcher, &CaptionWatcher::captionChanged, this, &TForm1::showCaption);
+
     // Hidden until "Eltol" shows it; it keeps what the user left in it from one showing to the
     // next.
     m_shiftDialog = new TForm3(this);
@@ -95,46 +98,24 @@ TForm1::TForm1(SubtitleDocument& document, std::unique_ptr<MediaPlayer> player, 
 
 TForm1::~TForm1() {
     // No pass may outlive the strips and the player it uses.
-    m_watching = false;
-    releaseWatcher();
+    delete m_captionWatcher;
 }
 
-void TForm1::releaseWatcher() {
-    if (!Watcher)
-        return;
-    // A pass may be blocked in a call onto this thread: serve it while waiting for the pass.
-    // After the pass, its thread only winds down and makes no more calls.
-    while (!Watcher->passDone()) {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        Watcher->wait(1);
+void TForm1::showCaption(const QByteArray& firstLine, const QByteArray& secondLine, bool found) {
+    const auto shown = [this](const QByteArray& line) {
+        return displayText(m_document.charset(), std::string_view(line.constData(), line.size()));
+    };
+    // A one-line entry sits on the lower strip; the upper strip keeps its old text when hidden.
+    if (found && !secondLine.isEmpty())
+        Panel1->show();
+    Panel2->setVisible(found);
+    if (!secondLine.isEmpty()) {
+        Panel1->setText(shown(firstLine));
+        Panel2->setText(shown(secondLine));
+    } else {
+        Panel1->hide();
+        Panel2->setText(shown(firstLine));
     }
-    Watcher->wait();
-    m_lastFindings = Watcher->takeFindings();
-    delete Watcher;
-    Watcher = nullptr;
-}
-
-void TForm1::CreateThread() {
-    // "Open video" while a chain runs: that chain goes on, and stays the only one.
-    if (Watcher && !m_watcherEnded)
-        return;
-    const auto notBefore = Watcher ? Watcher->nextPassDue() : Mediafigyel::Clock::now();
-    releaseWatcher();
-    Watcher = new Mediafigyel(true, *WindowsMediaPlayer1, m_document, Panel1, Panel2, notBefore,
-                              std::move(m_lastFindings));
-    m_watcherEnded = false;
-    Mediafigyel* const worker = Watcher;
-    connect(worker, &Mediafigyel::passEnded, this,
-            [this, worker] { guard([&] { ThreadTerminate(worker); }); });
-    // Normal priority, as the GUI thread has: setting it outright would cost system calls per pass.
-    Watcher->start(QThread::InheritPriority);
-}
-
-void TForm1::ThreadTerminate(QObject* Sender) {
-    if (Sender == Watcher)
-        m_watcherEnded = true;
-    if (m_watching)
-        CreateThread();
 }
 
 QPushButton* TForm1::addButton(const char* caption, int left, int top, int width,
@@ -283,7 +264,7 @@ void TForm1::FormCreate(QObject*) {
     StringGrid1->setCell(2, 0, "Text");
     StringGrid1->setCell(3, 0, "Text2");
     WindowsMediaPlayer1->setVolume(100);
-    m_watching = false;
+    m_captionWatcher->stop();
 }
 
 void TForm1::FillGrid() {
@@ -406,8 +387,8 @@ void TForm1::Button6Click(QObject*) {
     const Ttablazatelem& entry = m_document.entryAt(StringGrid1->selection().bottom - 1);
     Edit2->setText(shownTime(entry.StartTime));
     Edit3->setText(shownTime(entry.FinishTime));
-    Edit1->setText(shownText(m_document.charset(), entry.Text));
-    Edit4->setText(shownText(m_document.charset(), entry.Text2));
+    Edit1->setText(displayText(m_document.charset(), entry.Text));
+    Edit4->setText(displayText(m_document.charset(), entry.Text2));
     WindowsMediaPlayer1->setCurrentPosition(entry.StartSec);
 }
 
@@ -438,9 +419,10 @@ void TForm1::Button12Click(QObject*) {
 void TForm1::Openvidoe1Click(QObject*) {
     const QString name = m_dialogs.openFileName();
     WindowsMediaPlayer1->setURL(name);
-    m_watching = !name.isEmpty();
-    if (m_watching)
-        CreateThread();
+    if (name.isEmpty())
+        m_captionWatcher->stop();
+    else
+        m_captionWatcher->start();
 }
 
 void TForm1::SaveSubfile1Click(QObject*) {
@@ -470,7 +452,7 @@ void TForm1::Opensubfile1Click(QObject*) {
 }
 
 void TForm1::Exit1Click(QObject*) {
-    m_watching = false;
+    m_captionWatcher->stop();
     WindowsMediaPlayer1->stop();
     close();
 }

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "CaptionWatcher.h"
 #include "Dialogs.h"
 #include "Errors.h"
 #include "MediaPlayer.h"
 #include "StringGrid.h"
 #include "SubtitleDocument.h"
-#include "Unit2.h"
 
 #include <QMainWindow>
 
@@ -57,16 +57,8 @@ public:
     QAction* Hozzfz1;
     QAction* Eltol1;
 
-    // The most recently started watcher worker.
-    Mediafigyel* Watcher = nullptr;
-    // While set, every pass that ends is followed by the next.
-    bool isWatching() const { return m_watching; }
-    void stopWatching() { m_watching = false; }
-
-    // Starts the next watcher pass, unless a chain of passes is still going on.
-    void CreateThread();
-    // Runs on the GUI thread when a pass has ended; starts the next one while watching.
-    void ThreadTerminate(QObject* Sender);
+    bool isWatching() const { return m_captionWatcher->isWatching(); }
+    void stopWatching() { m_captionWatcher->stop(); }
 
     void FormCreate(QObject* Sender);
     void FillGrid();
@@ -117,16 +109,12 @@ private:
     void stepPosition(double seconds);
     void showError(std::string_view text) noexcept;
 
-    // Waits for the current pass, serving its calls onto this thread meanwhile, then frees it.
-    void releaseWatcher();
+    // The strips, from what the watcher found covering the position.
+    void showCaption(const QByteArray& firstLine, const QByteArray& secondLine, bool found);
 
     SubtitleDocument& m_document;
     Dialogs& m_dialogs;
     QWidget* m_client;
     TForm3* m_shiftDialog;
-    bool m_watching = false;
-    // Whether Watcher's end has been handled; until then its chain goes on by itself.
-    bool m_watcherEnded = true;
-    // What the last finished pass found, for the next one.
-    PassFindings m_lastFindings;
+    CaptionWatcher* m_captionWatcher;
 };

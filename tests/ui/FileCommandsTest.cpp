@@ -253,7 +253,7 @@ void FileCommandsTest::openVideo() {
     QCOMPARE(QStringList(w.player->urls.begin(), w.player->urls.end()), urls);
     QCOMPARE(w.form->isWatching(), !chosen.isEmpty());
     if (!chosen.isEmpty())
-        QVERIFY(f.Watcher);
+        QVERIFY(f.findChild<CaptionWatcher*>()->currentPass());
     QCOMPARE(w.dialogs.log, QStringList(urls.size(), "open"));
     QCOMPARE(w.document.count(), 1);
     QCOMPARE(table(f), shown);
@@ -269,7 +269,7 @@ void FileCommandsTest::openVideoRefusedByPlayer() {
     w.form->Openvidoe1->trigger();
     QCOMPARE(w.dialogs.log, QStringList({"open", "error: Cannot play this"}));
     QVERIFY(!w.form->isWatching());
-    QVERIFY(!w.form->Watcher);
+    QVERIFY(!w.form->findChild<CaptionWatcher*>()->currentPass());
 }
 
 void FileCommandsTest::saveToNewName() {

@@ -274,7 +274,7 @@ void WindowTest::formCreate() {
     QCOMPARE(w.player->volume, 100);
     QVERIFY(!w.form->isWatching());
     QVERIFY(!w.document.isOpened());
-    QVERIFY(!f.Watcher);
+    QVERIFY(!f.findChild<CaptionWatcher*>()->currentPass());
     for (QLineEdit* edit : {f.Edit1, f.Edit2, f.Edit3, f.Edit4})
         QVERIFY(edit->text().isEmpty());
     QVERIFY(w.dialogs.log.isEmpty());

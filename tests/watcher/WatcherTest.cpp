@@ -1,44 +1,54 @@
+// The caption watcher over fake players: the display rule, the passes that follow changes and
+// only changes, and passes racing the GUI thread's changes (also built with ThreadSanitizer by
+// the tsan preset).
 #include "TestWindow.h"
-#include "TimeShift.h"
-#include "Unit2.h"
 
 #include <QAction>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QTest>
 
+#include <atomic>
 #include <chrono>
-#include <mutex>
 #include <random>
+#include <thread>
 #include <vector>
 
 namespace {
 
-// Records when each pass reads the position.
-class TimedPlayer : public FakePlayer {
+// Counts the passes' reads of the position, and how many run at once; each read takes a while,
+// so that passes of two chains would meet.
+class CountingPlayer : public FakePlayer {
 public:
     double currentPosition() const override {
-        std::lock_guard lock(m_mutex);
-        reads.push_back(Mediafigyel::Clock::now());
+        const int running = ++m_running;
+        int most = mostAtOnce.load();
+        while (running > most && !mostAtOnce.compare_exchange_weak(most, running)) {
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        ++reads;
+        --m_running;
         return FakePlayer::currentPosition();
     }
-    std::vector<Mediafigyel::Clock::time_point> readTimes() const {
-        std::lock_guard lock(m_mutex);
-        return reads;
-    }
+
+    mutable std::atomic<int> reads{0};
+    mutable std::atomic<int> mostAtOnce{0};
 
 private:
-    mutable std::mutex m_mutex;
-    mutable std::vector<Mediafigyel::Clock::time_point> reads;
+    mutable std::atomic<int> m_running{0};
 };
 
-// Runs one pass to its end, serving its calls onto this thread.
-void runPass(Mediafigyel& pass) {
-    pass.start();
-    while (!pass.passDone())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    pass.wait();
+CaptionWatcher& watcherOf(TForm1& form) {
+    return *form.findChild<CaptionWatcher*>("captionWatcher");
+}
+
+// Until the pass under way, if any, has published all it found and its end is handled.
+void settle(TForm1& form) {
+    const CaptionWatcher& watcher = watcherOf(form);
+    QTRY_VERIFY(!watcher.currentPass() || watcher.currentPass()->passDone());
+    QCoreApplication::processEvents();
 }
 
 std::string timeText(double seconds) {
@@ -69,7 +79,7 @@ private slots:
     void display();
     void failedPassEndsQuietly();
     void pausedPositionKeepsItsEntry();
-    void passesKeepTheirPace();
+    void passesFollowChangesOnly();
     void openVideoWhileWatchingKeepsOneChain();
     void exitDuringPassStopsTheChain();
     void passesRaceAgainstChanges();
@@ -115,32 +125,41 @@ void WatcherTest::display() {
     QFETCH(Strip, upper);
     QFETCH(Strip, lower);
 
-    FakePlayer player;
-    player.position = position;
-    SubtitleDocument document;
+    TestWindow w;
+    TForm1& f = *w.form;
     for (const Ttablazatelem& e : entries)
-        document.appendEntry(e);
-    QLabel panel1("old upper");
-    QLabel panel2("old lower");
-
-    Mediafigyel pass(true, player, document, &panel1, &panel2);
-    runPass(pass);
-    QCOMPARE(!panel1.isHidden(), upper.visible);
-    QCOMPARE(panel1.text(), upper.text);
-    QCOMPARE(!panel2.isHidden(), lower.visible);
-    QCOMPARE(panel2.text(), lower.text);
+        w.document.appendEntry(e);
+    w.player->position = position;
+    f.Panel1->setText("old upper");
+    f.Panel2->setText("old lower");
+    w.dialogs.openAnswers.push_back("video.mkv");
+    f.Openvidoe1->trigger();
+    settle(f);
+    QCOMPARE(!f.Panel1->isHidden(), upper.visible);
+    QCOMPARE(f.Panel1->text(), upper.text);
+    QCOMPARE(!f.Panel2->isHidden(), lower.visible);
+    QCOMPARE(f.Panel2->text(), lower.text);
 }
 
 void WatcherTest::failedPassEndsQuietly() {
-    FakePlayer player;
-    player.failing.insert(FakePlayer::Op::Read);
-    SubtitleDocument document;
-    document.appendEntry(makeEntry(0, 1, "Hello"));
-    QLabel panel1("upper"), panel2("lower");
-    Mediafigyel pass(true, player, document, &panel1, &panel2);
-    runPass(pass);
-    QVERIFY(pass.isFinished());
-    QCOMPARE(panel2.text(), QString("lower")); // nothing shown for a pass that failed
+    TestWindow w;
+    TForm1& f = *w.form;
+    w.document.appendEntry(makeEntry(0, 1, "Hello"));
+    w.player->failing.insert(FakePlayer::Op::Read);
+    f.Panel2->setText("lower");
+    QSignalSpy published(&watcherOf(f), &CaptionWatcher::captionChanged);
+    w.dialogs.openAnswers.push_back("video.mkv");
+    f.Openvidoe1->trigger();
+    settle(f);
+    QVERIFY(watcherOf(f).currentPass());
+    QCOMPARE(published.size(), 0);
+    QCOMPARE(f.Panel2->text(), QString("lower")); // nothing shown for a pass that failed
+    QCOMPARE(w.dialogs.log, QStringList({"open"}));
+
+    // The next change starts the next pass.
+    w.player->failing.clear();
+    w.player->position = 0.5;
+    QTRY_COMPARE(f.Panel2->text(), QString("Hello"));
 }
 
 void WatcherTest::pausedPositionKeepsItsEntry() {
@@ -165,62 +184,97 @@ void WatcherTest::pausedPositionKeepsItsEntry() {
     QCOMPARE(w.dialogs.log, QStringList({"open"}));
 }
 
-void WatcherTest::passesKeepTheirPace() {
-    auto timed = std::make_unique<TimedPlayer>();
-    TimedPlayer* player = timed.get();
+// A pass starts when watching begins and when the position or the list changes, never while
+// nothing does; changes during a pass bring one more pass, not one each.
+void WatcherTest::passesFollowChangesOnly() {
     SubtitleDocument document;
     FakeDialogs dialogs;
-    TForm1 form(document, std::move(timed), dialogs);
+    auto counting = std::make_unique<CountingPlayer>();
+    CountingPlayer* player = counting.get();
+    TForm1 form(document, std::move(counting), dialogs);
+    document.appendEntry(makeEntry(1, 2, "One"));
+    player->position = 1.5;
+    QCOMPARE(player->reads.load(), 0);
+
     dialogs.openAnswers.push_back("video.mkv");
     form.Openvidoe1->trigger();
-    waitMs(300);
+    settle(form);
+    QCOMPARE(player->reads.load(), 1);
+    QCOMPARE(form.Panel2->text(), QString("One"));
+    waitMs(100);
+    QCOMPARE(player->reads.load(), 1);
+
+    for (int i = 1; i <= 3; ++i) {
+        player->position = 1.5 + i;
+        settle(form);
+        QCOMPARE(player->reads.load(), 1 + i);
+    }
+    QVERIFY(form.Panel2->isHidden());
+    document.appendEntry(makeEntry(4, 5, "Two"));
+    settle(form);
+    QCOMPARE(player->reads.load(), 5);
+    QCOMPARE(form.Panel2->text(), QString("Two"));
+
+    // A burst while a pass reads: the pass under way, then one for all of them.
+    for (int i = 0; i < 50; ++i)
+        player->position = 4.0 + i / 100.0;
+    settle(form);
+    settle(form);
+    QCOMPARE(player->reads.load(), 7);
+
     form.stopWatching();
-    const auto reads = player->readTimes();
-    // One chain, one pass at a time, not back to back: at most one every 10 ms, and while
-    // nothing changes (the same list, a position that stays) one every 15 ms.
-    QVERIFY2(reads.size() > 5 && reads.size() <= 31, qPrintable(QString::number(reads.size())));
-    for (std::size_t i = 1; i < reads.size(); ++i)
-        QVERIFY(reads[i] - reads[i - 1] >= std::chrono::milliseconds(i < 2 ? 10 : 15));
+    player->position = 1.5;
+    document.appendEntry(makeEntry(6, 7, "Three"));
+    waitMs(50);
+    QCOMPARE(player->reads.load(), 7);
+    QCOMPARE(player->mostAtOnce.load(), 1);
 }
 
 void WatcherTest::openVideoWhileWatchingKeepsOneChain() {
-    auto timed = std::make_unique<TimedPlayer>();
-    TimedPlayer* player = timed.get();
     SubtitleDocument document;
     FakeDialogs dialogs;
-    TForm1 form(document, std::move(timed), dialogs);
+    auto counting = std::make_unique<CountingPlayer>();
+    CountingPlayer* player = counting.get();
+    TForm1 form(document, std::move(counting), dialogs);
     for (int i = 0; i < 6; ++i) {
         dialogs.openAnswers.push_back("video.mkv");
         form.Openvidoe1->trigger();
-        waitMs(i * 7);
+        player->position = i;
+        waitMs(i * 3);
     }
-    waitMs(200);
+    settle(form);
+    settle(form);
+    const int reads = player->reads.load();
+    QVERIFY(reads >= 2 && reads <= 12);
+    // Two chains would read the position at the same time.
+    QCOMPARE(player->mostAtOnce.load(), 1);
+    waitMs(50);
+    QCOMPARE(player->reads.load(), reads);
     form.stopWatching();
-    const auto reads = player->readTimes();
-    QVERIFY(reads.size() > 5);
-    // Two chains would read the position at times closer than one pass apart.
-    for (std::size_t i = 1; i < reads.size(); ++i)
-        QVERIFY(reads[i] - reads[i - 1] >= std::chrono::milliseconds(10));
 }
 
 void WatcherTest::exitDuringPassStopsTheChain() {
     TestWindow w;
+    TForm1& f = *w.form;
     w.document.appendEntry(makeEntry(0, 100, "Showing"));
     w.player->position = 5;
     w.dialogs.openAnswers.push_back("video.mkv");
-    w.form->Openvidoe1->trigger();
-    QTRY_VERIFY(w.form->Panel2->isHidden() == false);
+    f.Openvidoe1->trigger();
+    QTRY_VERIFY(f.Panel2->isHidden() == false);
 
-    w.form->Exit1->trigger();
-    QVERIFY(!w.form->isWatching());
+    w.player->position = 6;
+    f.Exit1->trigger();
+    QVERIFY(!f.isWatching());
     QCOMPARE(w.player->stops, 1);
-    QVERIFY(w.form->isHidden());
-    // The pass under way finishes; no other starts after it.
-    QTRY_VERIFY(w.form->Watcher->isFinished());
-    Mediafigyel* const last = w.form->Watcher;
+    QVERIFY(f.isHidden());
+    // The pass under way finishes; no other starts after it, whatever changes.
+    settle(f);
+    const CaptionPass* const last = watcherOf(f).currentPass();
+    QVERIFY(last && last->isFinished());
+    w.player->position = 7;
+    w.document.appendEntry(makeEntry(200, 201, "Later"));
     waitMs(60);
-    QCOMPARE(w.form->Watcher, last);
-    QVERIFY(last->isFinished());
+    QCOMPARE(watcherOf(f).currentPass(), last);
 }
 
 // The GUI thread inserts, removes, empties and shifts while passes read the list. Run under

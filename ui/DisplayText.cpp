@@ -1,6 +1,6 @@
-#include "ListText.h"
+#include "DisplayText.h"
 
-QString shownText(const TextCharset& charset, std::string_view bytes) {
+QString displayText(const TextCharset& charset, std::string_view bytes) {
     if (charset.isUtf8())
         return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
     // Every single-byte set we read lies within the Basic Multilingual Plane.

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "Charset.h"
+
+#include <QString>
+
+#include <string_view>
+
+// The one seam between the list's bytes and the text the window shows: the table, the caption
+// strips and the loaded fields read the bytes in the list's character set, so a file in a
+// Windows code page shows right and keeps its bytes. Never fails: bytes the set cannot read show
+// as U+FFFD.
+QString displayText(const TextCharset& charset, std::string_view bytes);
