@@ -14,75 +14,75 @@ namespace {
 // Entries of 0.4 s with 0.4 s between them, so 100,000 of them stay within one day.
 constexpr double kSlot = 0.8;
 
-void fill(TEntryList& list, int count) {
-    std::vector<Ttablazatelem> entries;
+void fill(EntryList& list, int count) {
+    std::vector<SubtitleEntry> entries;
     entries.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
-        Ttablazatelem e;
-        e.StartSec = kSlot * i;
-        e.FinishSec = e.StartSec + kSlot / 2;
-        e.StartTime = SecondsToDigits(e.StartSec);
-        e.FinishTime = SecondsToDigits(e.FinishSec);
-        e.Text = "A line of subtitle text of some length";
+        SubtitleEntry e;
+        e.startSeconds = kSlot * i;
+        e.finishSeconds = e.startSeconds + kSlot / 2;
+        e.startDigits = digitsFromSeconds(e.startSeconds);
+        e.finishDigits = digitsFromSeconds(e.finishSeconds);
+        e.firstLine = "A line of subtitle text of some length";
         entries.push_back(std::move(e));
     }
     list.appendAll(entries);
 }
 
-Ttablazatelem entryAt(double start) {
-    Ttablazatelem e;
-    e.StartSec = start;
-    e.FinishSec = start + kSlot / 8;
-    e.StartTime = SecondsToDigits(e.StartSec);
-    e.FinishTime = SecondsToDigits(e.FinishSec);
-    e.Text = "Inserted";
+SubtitleEntry entryAt(double start) {
+    SubtitleEntry e;
+    e.startSeconds = start;
+    e.finishSeconds = start + kSlot / 8;
+    e.startDigits = digitsFromSeconds(e.startSeconds);
+    e.finishDigits = digitsFromSeconds(e.finishSeconds);
+    e.firstLine = "Inserted";
     return e;
 }
 
 // Into the gap in the middle of the list, then out again so the list keeps its size.
 void BM_InsertEntryMiddle(benchmark::State& state) {
-    TEntryList list;
+    EntryList list;
     const int n = static_cast<int>(state.range(0));
     fill(list, n);
-    const Ttablazatelem e = entryAt(kSlot * (n / 2) + kSlot * 0.6);
+    const SubtitleEntry e = entryAt(kSlot * (n / 2) + kSlot * 0.6);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(list.InsertEntry(e));
-        list.RemoveEntry(n / 2 + 1);
+        benchmark::DoNotOptimize(list.insertInTimeOrder(e));
+        list.removeAt(n / 2 + 1);
     }
 }
 BENCHMARK(BM_InsertEntryMiddle)->RangeMultiplier(10)->Range(1000, 100000);
 
 // Behind the last entry: the whole list is walked.
 void BM_InsertEntryEnd(benchmark::State& state) {
-    TEntryList list;
+    EntryList list;
     const int n = static_cast<int>(state.range(0));
     fill(list, n);
-    const Ttablazatelem e = entryAt(kSlot * n + kSlot * 0.6);
+    const SubtitleEntry e = entryAt(kSlot * n + kSlot * 0.6);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(list.InsertEntry(e));
-        list.RemoveEntry(n);
+        benchmark::DoNotOptimize(list.insertInTimeOrder(e));
+        list.removeAt(n);
     }
 }
 BENCHMARK(BM_InsertEntryEnd)->RangeMultiplier(10)->Range(1000, 100000);
 
 // Refused: it starts inside the middle entry.
 void BM_InsertEntryOverlap(benchmark::State& state) {
-    TEntryList list;
+    EntryList list;
     const int n = static_cast<int>(state.range(0));
     fill(list, n);
-    const Ttablazatelem e = entryAt(kSlot * (n / 2) + kSlot * 0.2);
+    const SubtitleEntry e = entryAt(kSlot * (n / 2) + kSlot * 0.2);
     for (auto _ : state)
-        benchmark::DoNotOptimize(list.InsertEntry(e));
+        benchmark::DoNotOptimize(list.insertInTimeOrder(e));
 }
 BENCHMARK(BM_InsertEntryOverlap)->RangeMultiplier(10)->Range(1000, 100000);
 
 // Forth and back, so every round shifts the same times.
 void BM_ApplyShift(benchmark::State& state) {
-    TEntryList list;
+    EntryList list;
     fill(list, static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        ApplyShift(list, "0", "0", "1", "500", true);
-        ApplyShift(list, "0", "0", "1", "500", false);
+        shiftAllEntries(list, {"0", "0", "1", "500", true});
+        shiftAllEntries(list, {"0", "0", "1", "500", false});
     }
     state.SetItemsProcessed(state.iterations() * 2 * state.range(0));
 }
@@ -95,7 +95,7 @@ void BM_ClearLongList(benchmark::State& state) {
     double bytesPerEntry = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        TEntryList list;
+        EntryList list;
         const std::size_t before = ::mallinfo2().uordblks;
         fill(list, n);
         bytesPerEntry = static_cast<double>(::mallinfo2().uordblks - before) / n;
@@ -122,9 +122,9 @@ void BM_ReadOneLongLine(benchmark::State& state) {
             state.SkipWithError("could not write the file");
     ::close(fd);
     for (auto _ : state) {
-        TEntryList list;
+        EntryList list;
         TextCharset charset = TextCharset::utf8();
-        ReadSubtitleFile(path, list, charset, ReadMode::Fresh);
+        readSubtitleFile(path, list, charset, ReadMode::Fresh);
     }
     ::unlink(path);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));

@@ -25,11 +25,11 @@ struct Window {
 void fillList(SubtitleDocument& document, int count) {
     document.startNewList();
     for (int i = 0; i < count; ++i) {
-        Ttablazatelem e;
-        e.setTimes(SecondsToDigits(2.0 * i), SecondsToDigits(2.0 * i + 1.5));
-        e.Text = "A first line of subtitle text";
+        SubtitleEntry e;
+        e.setTimes(digitsFromSeconds(2.0 * i), digitsFromSeconds(2.0 * i + 1.5));
+        e.firstLine = "A first line of subtitle text";
         if (i % 3 == 0)
-            e.Text2 = "and a second one";
+            e.secondLine = "and a second one";
         document.appendEntry(e);
     }
 }

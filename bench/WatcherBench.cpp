@@ -47,9 +47,9 @@ void runFor(int ms) {
 void fillList(SubtitleDocument& document, int count, double spacing) {
     document.startNewList();
     for (int i = 0; i < count; ++i) {
-        Ttablazatelem e;
-        e.setTimes(SecondsToDigits(spacing * i), SecondsToDigits(spacing * i + spacing / 2));
-        e.Text = "A line of subtitle text";
+        SubtitleEntry e;
+        e.setTimes(digitsFromSeconds(spacing * i), digitsFromSeconds(spacing * i + spacing / 2));
+        e.firstLine = "A line of subtitle text";
         document.appendEntry(e);
     }
 }

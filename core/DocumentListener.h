@@ -8,7 +8,7 @@
 // The entries of a list that was emptied, in their character set. A view that still shows some
 // of them may keep them, instead of copying what it shows; they go when the last keeper lets go.
 struct FormerEntries {
-    TEntryList entries;
+    EntryList entries;
     TextCharset charset = TextCharset::utf8();
 };
 

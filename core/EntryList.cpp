@@ -12,73 +12,73 @@ constexpr std::size_t kAllowedUnusedBytes = 1 << 20;
 
 } // namespace
 
-Ttablazatelem entryFromTimeTexts(std::string_view start, std::string_view finish,
+SubtitleEntry entryFromTimeTexts(std::string_view start, std::string_view finish,
                                  std::string_view text, std::string_view text2) {
-    Ttablazatelem entry;
-    entry.setTimes(TextToDigits(start), TextToDigits(finish));
-    entry.Text = text;
-    entry.Text2 = text2;
+    SubtitleEntry entry;
+    entry.setTimes(digitsFromText(start), digitsFromText(finish));
+    entry.firstLine = text;
+    entry.secondLine = text2;
     return entry;
 }
 
-TEntryList::Batch::Batch(TEntryList& list) : m_list(list) {
+EntryList::Batch::Batch(EntryList& list) : m_list(list) {
     ++m_list.m_openBatches;
 }
 
-TEntryList::Batch::~Batch() {
+EntryList::Batch::~Batch() {
     // Texts of entries never handed over stay in the list's blocks, unused.
     --m_list.m_openBatches;
 }
 
-TEntryList::~TEntryList() {
+EntryList::~EntryList() {
     assert(ownsNoText());
     m_entries.abandon();
 }
 
-const Ttablazatelem& TEntryList::at(int index) const {
+const SubtitleEntry& EntryList::at(int index) const {
     if (index < 0 || index >= count())
         throw ListIndexError(index);
     return m_entries[static_cast<std::size_t>(index)];
 }
 
-const Ttablazatelem& TEntryList::first() const {
+const SubtitleEntry& EntryList::first() const {
     return at(0);
 }
 
-const Ttablazatelem& TEntryList::last() const {
+const SubtitleEntry& EntryList::last() const {
     return at(count() - 1);
 }
 
-Ttablazatelem TEntryList::kept(const Ttablazatelem& entry) {
-    Ttablazatelem copy;
-    copy.StartSec = entry.StartSec;
-    copy.FinishSec = entry.FinishSec;
-    copy.StartTime = entry.StartTime;
-    copy.FinishTime = entry.FinishTime;
-    copy.Text = m_texts.store(entry.Text);
-    copy.Text2 = m_texts.store(entry.Text2);
+SubtitleEntry EntryList::kept(const SubtitleEntry& entry) {
+    SubtitleEntry copy;
+    copy.startSeconds = entry.startSeconds;
+    copy.finishSeconds = entry.finishSeconds;
+    copy.startDigits = entry.startDigits;
+    copy.finishDigits = entry.finishDigits;
+    copy.firstLine = m_texts.store(entry.firstLine);
+    copy.secondLine = m_texts.store(entry.secondLine);
     return copy;
 }
 
-void TEntryList::append(const Ttablazatelem& entry) {
-    Ttablazatelem copy = kept(entry);
+void EntryList::append(const SubtitleEntry& entry) {
+    SubtitleEntry copy = kept(entry);
     const std::size_t bytes = textBytes(copy);
     const Change change(*this);
     m_entries.push_back(std::move(copy));
     m_textBytesInUse += bytes;
 }
 
-void TEntryList::insert(int index, const Ttablazatelem& entry) {
+void EntryList::insert(int index, const SubtitleEntry& entry) {
     if (index < 0 || index > count())
         throw ListIndexError(index);
-    Ttablazatelem copy = kept(entry);
+    SubtitleEntry copy = kept(entry);
     const std::size_t bytes = textBytes(copy);
     const Change change(*this);
     m_entries.insert(static_cast<std::size_t>(index), std::move(copy));
     m_textBytesInUse += bytes;
 }
 
-void TEntryList::RemoveEntry(int index) {
+void EntryList::removeAt(int index) {
     if (index < 0 || index >= count())
         throw ListIndexError(index);
     TextArena unused;
@@ -88,7 +88,7 @@ void TEntryList::RemoveEntry(int index) {
     compactIfWasteful(unused);
 }
 
-void TEntryList::clear() {
+void EntryList::clear() {
     assert(m_openBatches == 0);
     Entries entries;
     TextArena texts;
@@ -103,7 +103,7 @@ void TEntryList::clear() {
     entries.abandon();
 }
 
-void TEntryList::swap(TEntryList& other) {
+void EntryList::swap(EntryList& other) {
     assert(m_openBatches == 0 && other.m_openBatches == 0);
     const std::scoped_lock locks(m_mutex, other.m_mutex);
     ++m_version;
@@ -113,21 +113,21 @@ void TEntryList::swap(TEntryList& other) {
     std::swap(m_textBytesInUse, other.m_textBytesInUse);
 }
 
-void TEntryList::appendAll(std::vector<Ttablazatelem>& entries) {
+void EntryList::appendAll(std::vector<SubtitleEntry>& entries) {
     const Change change(*this);
-    for (const Ttablazatelem& entry : entries) {
-        Ttablazatelem copy = kept(entry);
+    for (const SubtitleEntry& entry : entries) {
+        SubtitleEntry copy = kept(entry);
         m_textBytesInUse += textBytes(copy);
         m_entries.push_back(std::move(copy));
     }
     entries.clear();
 }
 
-void TEntryList::appendAll(Batch& batch) {
+void EntryList::appendAll(Batch& batch) {
     assert(&batch.m_list == this);
     const Change change(*this);
-    for (Ttablazatelem& entry : batch.m_entries) {
-        for (ByteString* text : {&entry.Text, &entry.Text2}) {
+    for (SubtitleEntry& entry : batch.m_entries) {
+        for (ByteString* text : {&entry.firstLine, &entry.secondLine}) {
             if (text->owned())
                 *text = m_texts.store(*text);
         }
@@ -137,7 +137,7 @@ void TEntryList::appendAll(Batch& batch) {
     batch.m_entries.clear();
 }
 
-InsertResult TEntryList::InsertEntry(const Ttablazatelem& entry, int* at) {
+InsertResult EntryList::insertInTimeOrder(const SubtitleEntry& entry, int* at) {
     const int n = count();
     if (at)
         *at = n;
@@ -148,30 +148,30 @@ InsertResult TEntryList::InsertEntry(const Ttablazatelem& entry, int* at) {
     // The walk and its two tests below decide the same way for lists that are not in time order
     // (read from a file) as they always have; a binary search would not.
     int index = 0;
-    const Ttablazatelem* p = &m_entries.front();
-    while (index < n - 1 && entry.StartSec > p->FinishSec) {
+    const SubtitleEntry* p = &m_entries.front();
+    while (index < n - 1 && entry.startSeconds > p->finishSeconds) {
         ++index;
         p = &m_entries[static_cast<std::size_t>(index)];
     }
-    if (entry.StartSec > p->StartSec)
+    if (entry.startSeconds > p->startSeconds)
         ++index;
-    if (p->StartSec >= entry.FinishSec) {
+    if (p->startSeconds >= entry.finishSeconds) {
         if (at)
             *at = index;
         insert(index, entry);
         return InsertResult::Accepted;
     }
-    if (index == n && entry.StartSec > p->FinishSec) {
+    if (index == n && entry.startSeconds > p->finishSeconds) {
         append(entry);
         return InsertResult::Accepted;
     }
     return InsertResult::Overlap;
 }
 
-void TEntryList::keepChangedTexts(TextArena& unused) {
+void EntryList::keepChangedTexts(TextArena& unused) {
     std::size_t inUse = 0;
-    for (Ttablazatelem& entry : m_entries) {
-        for (ByteString* text : {&entry.Text, &entry.Text2}) {
+    for (SubtitleEntry& entry : m_entries) {
+        for (ByteString* text : {&entry.firstLine, &entry.secondLine}) {
             if (text->owned())
                 *text = m_texts.store(*text);
         }
@@ -181,12 +181,12 @@ void TEntryList::keepChangedTexts(TextArena& unused) {
     compactIfWasteful(unused);
 }
 
-void TEntryList::compactIfWasteful(TextArena& unused) {
+void EntryList::compactIfWasteful(TextArena& unused) {
     const std::size_t unusedBytes = m_texts.used() - m_textBytesInUse;
     if (m_openBatches > 0 || unusedBytes <= kAllowedUnusedBytes || unusedBytes <= m_textBytesInUse)
         return;
     std::size_t needed = 0;
-    for (const Ttablazatelem& entry : m_entries)
+    for (const SubtitleEntry& entry : m_entries)
         needed += textBytes(entry);
     std::optional<TextArena> fresh;
     try {
@@ -195,17 +195,17 @@ void TEntryList::compactIfWasteful(TextArena& unused) {
         return; // only an economy: the list works as well without it
     }
     // The one block holds every text, so nothing below can fail half way.
-    for (Ttablazatelem& entry : m_entries) {
-        entry.Text = fresh->store(entry.Text);
-        entry.Text2 = fresh->store(entry.Text2);
+    for (SubtitleEntry& entry : m_entries) {
+        entry.firstLine = fresh->store(entry.firstLine);
+        entry.secondLine = fresh->store(entry.secondLine);
     }
     m_texts.swap(*fresh);
     unused.swap(*fresh);
 }
 
-bool TEntryList::ownsNoText() const {
-    for (const Ttablazatelem& entry : m_entries) {
-        if (entry.Text.owned() || entry.Text2.owned())
+bool EntryList::ownsNoText() const {
+    for (const SubtitleEntry& entry : m_entries) {
+        if (entry.firstLine.owned() || entry.secondLine.owned())
             return false;
     }
     return true;

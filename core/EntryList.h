@@ -12,39 +12,39 @@
 #include <vector>
 
 // The seconds come first so that nothing is lost to padding.
-struct Ttablazatelem {
-    double StartSec = 0;
-    double FinishSec = 0;
-    TTimeDigits StartTime;
-    TTimeDigits FinishTime;
-    ByteString Text;
-    ByteString Text2;
+struct SubtitleEntry {
+    double startSeconds = 0;
+    double finishSeconds = 0;
+    TimeDigits startDigits;
+    TimeDigits finishDigits;
+    ByteString firstLine;
+    ByteString secondLine;
 
     // Both times from their digits, the seconds computed from the digits, the start first: two
     // times that read alike then have equal seconds. Raises IntegerConversionError naming the
     // first field that is no whole number; the digits are stored by then.
-    void setTimes(const TTimeDigits& start, const TTimeDigits& finish) {
-        StartTime = start;
-        FinishTime = finish;
-        StartSec = DigitsToSeconds(StartTime);
-        FinishSec = DigitsToSeconds(FinishTime);
+    void setTimes(const TimeDigits& start, const TimeDigits& finish) {
+        startDigits = start;
+        finishDigits = finish;
+        startSeconds = secondsFromDigits(startDigits);
+        finishSeconds = secondsFromDigits(finishDigits);
     }
 
-    friend bool operator==(const Ttablazatelem&, const Ttablazatelem&) = default;
+    friend bool operator==(const SubtitleEntry&, const SubtitleEntry&) = default;
 };
 
 // An entry timed by two time texts, as they stand in the start and finish fields. Raises
 // IntegerConversionError like setTimes().
-Ttablazatelem entryFromTimeTexts(std::string_view start, std::string_view finish,
+SubtitleEntry entryFromTimeTexts(std::string_view start, std::string_view finish,
                                  std::string_view text = {}, std::string_view text2 = {});
 
 // A long list costs this much per entry beyond its texts.
-static_assert(sizeof(Ttablazatelem) <= 56);
+static_assert(sizeof(SubtitleEntry) <= 56);
 
 // An entry holds its texts by their addresses elsewhere and nothing refers to an entry's own
 // bytes, so the list may move entries around as bytes.
 template <>
-inline constexpr bool kMovableAsBytes<Ttablazatelem> = true;
+inline constexpr bool kMovableAsBytes<SubtitleEntry> = true;
 
 enum class InsertResult { Accepted, Overlap };
 
@@ -62,57 +62,57 @@ enum class InsertResult { Accepted, Overlap };
 // unused bytes than both 1 MiB and the bytes in use, the list copies the texts in use into one
 // fresh block. So unused bytes stay below the larger of 1 MiB and the texts in use, and the
 // copying costs at most one byte for every byte that was dropped.
-class TEntryList {
+class EntryList {
 public:
     // Blocks of entries that never move: reading a long file neither copies the list over and
     // over nor needs room for two copies of it at once.
-    using Entries = BlockStore<Ttablazatelem>;
+    using Entries = BlockStore<SubtitleEntry>;
 
     // Entries gathered to be appended in one step. Their texts go straight into the list's
     // blocks, so handing them over copies no text. Only the owner thread uses a batch, and the
     // list is not changed otherwise while one exists.
     class Batch {
     public:
-        explicit Batch(TEntryList& list);
+        explicit Batch(EntryList& list);
         ~Batch();
         Batch(const Batch&) = delete;
         Batch& operator=(const Batch&) = delete;
 
         // A copy of `text` in the list's blocks, for an entry of this batch.
         ByteString keep(std::string_view text) { return m_list.m_texts.store(text); }
-        void add(Ttablazatelem&& entry) { m_entries.push_back(std::move(entry)); }
+        void add(SubtitleEntry&& entry) { m_entries.push_back(std::move(entry)); }
         std::size_t size() const { return m_entries.size(); }
 
     private:
-        friend class TEntryList;
-        TEntryList& m_list;
-        std::vector<Ttablazatelem> m_entries;
+        friend class EntryList;
+        EntryList& m_list;
+        std::vector<SubtitleEntry> m_entries;
     };
 
-    TEntryList() = default;
-    ~TEntryList();
+    EntryList() = default;
+    ~EntryList();
 
     int count() const { return static_cast<int>(m_entries.size()); }
-    const Ttablazatelem& at(int index) const;
-    const Ttablazatelem& first() const;
-    const Ttablazatelem& last() const;
+    const SubtitleEntry& at(int index) const;
+    const SubtitleEntry& first() const;
+    const SubtitleEntry& last() const;
 
-    void append(const Ttablazatelem& entry);
-    void insert(int index, const Ttablazatelem& entry);
-    void RemoveEntry(int index);
+    void append(const SubtitleEntry& entry);
+    void insert(int index, const SubtitleEntry& entry);
+    void removeAt(int index);
     void clear();
     // Hands every entry over to `other`, which must be a list nobody else uses yet, and takes its
     // entries in return; nothing is copied.
-    void swap(TEntryList& other);
+    void swap(EntryList& other);
 
     // Appends in one step, for readers that collect entries in batches; empties the batch.
-    void appendAll(std::vector<Ttablazatelem>& entries);
+    void appendAll(std::vector<SubtitleEntry>& entries);
     void appendAll(Batch& batch);
 
     // Stores a copy at its place in time, or refuses one whose interval meets another entry.
-    // The caller has made sure that entry.StartSec < entry.FinishSec. `index`, if given, learns
-    // where an accepted entry went.
-    InsertResult InsertEntry(const Ttablazatelem& entry, int* index = nullptr);
+    // The caller has made sure that entry.startSeconds < entry.finishSeconds. `index`, if given,
+    // learns where an accepted entry went.
+    InsertResult insertInTimeOrder(const SubtitleEntry& entry, int* index = nullptr);
 
     // Changes entries in place, all under one lock. `changer` must not add or remove entries. A
     // text it gives an entry is taken into the list's blocks afterwards; a text moved in from
@@ -145,17 +145,18 @@ private:
     // Held for the whole of one change, which it counts.
     class Change {
     public:
-        explicit Change(TEntryList& list) : m_lock(list.m_mutex) { ++list.m_version; }
+        explicit Change(EntryList& list) : m_lock(list.m_mutex) { ++list.m_version; }
 
     private:
         std::lock_guard<std::mutex> m_lock;
     };
 
-    static std::size_t textBytes(const Ttablazatelem& entry) {
-        return ByteString::footprint(entry.Text.size()) + ByteString::footprint(entry.Text2.size());
+    static std::size_t textBytes(const SubtitleEntry& entry) {
+        return ByteString::footprint(entry.firstLine.size()) +
+               ByteString::footprint(entry.secondLine.size());
     }
     // The entry as the list keeps it: its texts copied into the list's blocks.
-    Ttablazatelem kept(const Ttablazatelem& entry);
+    SubtitleEntry kept(const SubtitleEntry& entry);
     void keepChangedTexts(TextArena& unused);
     // Copies the texts in use into fresh blocks when the unused bytes call for it; the old
     // blocks go to `unused`, to be released outside the lock.

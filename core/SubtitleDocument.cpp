@@ -2,7 +2,6 @@
 
 #include "SubtitleReader.h"
 #include "SubtitleWriter.h"
-#include "TimeShift.h"
 
 #include <algorithm>
 #include <optional>
@@ -10,18 +9,18 @@
 
 AddOutcome SubtitleDocument::addEntry(std::string_view startText, std::string_view finishText,
                                       std::string_view firstLine, std::string_view secondLine) {
-    m_pending.setTimes(TextToDigits(startText), TextToDigits(finishText));
-    if (!(m_pending.StartSec < m_pending.FinishSec))
+    m_pending.setTimes(digitsFromText(startText), digitsFromText(finishText));
+    if (!(m_pending.startSeconds < m_pending.finishSeconds))
         return AddOutcome::StartNotBeforeFinish;
     // Stored in the list's character set, so that a file stays in one set.
     const std::optional<std::string> text = m_charset.fromUtf8(firstLine);
     const std::optional<std::string> text2 = m_charset.fromUtf8(secondLine);
     if (!text || !text2)
         return AddOutcome::NotInCharset;
-    m_pending.Text = *text;
-    m_pending.Text2 = *text2;
+    m_pending.firstLine = *text;
+    m_pending.secondLine = *text2;
     int index = 0;
-    if (m_entries.InsertEntry(m_pending, &index) == InsertResult::Overlap)
+    if (m_entries.insertInTimeOrder(m_pending, &index) == InsertResult::Overlap)
         return AddOutcome::Overlap;
     tell([&](DocumentListener& l) { l.entriesInserted(index, index); });
     return AddOutcome::Added;
@@ -32,12 +31,12 @@ RemoveOutcome SubtitleDocument::removeEntry(int index) {
         return RemoveOutcome::ListWasEmpty;
     m_entries.at(index); // raises before anyone is told
     tell([&](DocumentListener& l) { l.entriesAboutToBeRemoved(index, index); });
-    m_entries.RemoveEntry(index);
+    m_entries.removeAt(index);
     tell([&](DocumentListener& l) { l.entriesRemoved(index, index); });
     return RemoveOutcome::Removed;
 }
 
-void SubtitleDocument::appendEntry(const Ttablazatelem& entry) {
+void SubtitleDocument::appendEntry(const SubtitleEntry& entry) {
     m_entries.append(entry);
     const int index = m_entries.count() - 1;
     tell([&](DocumentListener& l) { l.entriesInserted(index, index); });
@@ -75,26 +74,25 @@ auto SubtitleDocument::read(Reading&& reading) {
 
 void SubtitleDocument::readFile(const std::string& fileName) {
     read([&](ReadReport& report) {
-        return ReadSubtitleFile(fileName, m_entries, m_charset, ReadMode::Fresh, &report);
+        return readSubtitleFile(fileName, m_entries, m_charset, ReadMode::Fresh, &report);
     });
 }
 
 AppendOutcome SubtitleDocument::appendFile(const std::string& fileName) {
     const bool complete = read([&](ReadReport& report) {
-        return ReadSubtitleFile(fileName, m_entries, m_charset, ReadMode::Append, &report);
+        return readSubtitleFile(fileName, m_entries, m_charset, ReadMode::Append, &report);
     });
     return complete ? AppendOutcome::Appended : AppendOutcome::StoppedAtTimeOrder;
 }
 
 void SubtitleDocument::shiftEntries() {
-    ApplyShift(m_entries, m_shift.hours, m_shift.minutes, m_shift.seconds, m_shift.milliseconds,
-               m_shift.later);
+    shiftAllEntries(m_entries, m_shift);
     if (const int last = m_entries.count() - 1; last >= 0)
         tell([&](DocumentListener& l) { l.entriesChanged(0, last); });
 }
 
 void SubtitleDocument::save(const std::string& fileName) const {
-    kiir(m_entries, fileName);
+    writeSubtitleFile(m_entries, fileName);
 }
 
 void SubtitleDocument::addListener(DocumentListener& listener) {

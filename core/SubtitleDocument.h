@@ -3,22 +3,11 @@
 #include "Charset.h"
 #include "DocumentListener.h"
 #include "EntryList.h"
+#include "TimeShift.h"
 
 #include <string>
 #include <string_view>
 #include <vector>
-
-// How far every entry moves: the four amount texts exactly as the user typed them (neither
-// trimmed, converted nor tested), and the direction.
-struct ShiftAmount {
-    std::string hours;
-    std::string minutes;
-    std::string seconds;
-    std::string milliseconds;
-    bool later = false;
-
-    friend bool operator==(const ShiftAmount&, const ShiftAmount&) = default;
-};
 
 enum class AddOutcome {
     Added,
@@ -48,13 +37,13 @@ public:
     SubtitleDocument(const SubtitleDocument&) = delete;
     SubtitleDocument& operator=(const SubtitleDocument&) = delete;
 
-    const TEntryList& entries() const { return m_entries; }
+    const EntryList& entries() const { return m_entries; }
     int count() const { return m_entries.count(); }
     // The character set of every text in the list: UTF-8 until a file says otherwise.
     const TextCharset& charset() const { return m_charset; }
     bool isOpened() const { return m_opened; }
     const ShiftAmount& shiftAmount() const { return m_shift; }
-    const Ttablazatelem& pendingEntry() const { return m_pending; }
+    const SubtitleEntry& pendingEntry() const { return m_pending; }
 
     // Makes an entry of two time texts and two lines of UTF-8 text and puts it at its place in
     // time. The times are read first, the start before the finish.
@@ -64,9 +53,9 @@ public:
     // is empty.
     RemoveOutcome removeEntry(int index);
     // Raises ListIndexError when there is no entry at `index`.
-    const Ttablazatelem& entryAt(int index) const { return m_entries.at(index); }
+    const SubtitleEntry& entryAt(int index) const { return m_entries.at(index); }
     // Puts an entry at the end of the list as it is, with no test.
-    void appendEntry(const Ttablazatelem& entry);
+    void appendEntry(const SubtitleEntry& entry);
 
     // An empty list in UTF-8, and from now on the document counts as opened.
     void startNewList();
@@ -98,9 +87,9 @@ private:
     template <class Reading>
     auto read(Reading&& reading);
 
-    TEntryList m_entries;
+    EntryList m_entries;
     TextCharset m_charset = TextCharset::utf8();
-    Ttablazatelem m_pending;
+    SubtitleEntry m_pending;
     bool m_opened = false;
     bool m_linesSkipped = false;
     ShiftAmount m_shift;

@@ -37,11 +37,11 @@ private:
 // flushes on every way out, so a failure still leaves every entry read before it in the list.
 class BatchAppender {
 public:
-    explicit BatchAppender(TEntryList& list) : m_list(list), m_batch(list) {}
+    explicit BatchAppender(EntryList& list) : m_list(list), m_batch(list) {}
 
     // The texts go straight into the list's blocks.
     ByteString keep(std::string_view text) { return m_batch.keep(text); }
-    void add(Ttablazatelem&& entry) {
+    void add(SubtitleEntry&& entry) {
         m_batch.add(std::move(entry));
         if (m_batch.size() == kBatch)
             flush();
@@ -53,8 +53,8 @@ public:
 
 private:
     static constexpr std::size_t kBatch = 1024;
-    TEntryList& m_list;
-    TEntryList::Batch m_batch;
+    EntryList& m_list;
+    EntryList::Batch m_batch;
     HugePageAdvisor m_heap;
 };
 
@@ -82,11 +82,11 @@ struct BlockReader {
             }
             expected.next();
 
-            Ttablazatelem entry;
+            SubtitleEntry entry;
             const std::string_view timeLine = input.readLine();
-            entry.setTimes(TextToDigits(timeLine, 1), TextToDigits(timeLine, 18));
-            entry.Text = out.keep(input.readLine());
-            detector.feed(entry.Text);
+            entry.setTimes(digitsFromText(timeLine, 1), digitsFromText(timeLine, 18));
+            entry.firstLine = out.keep(input.readLine());
+            detector.feed(entry.firstLine);
 
             // A line that shows the next number starts the next block, even where a second text
             // line could stand.
@@ -94,15 +94,15 @@ struct BlockReader {
             if (expected.matches(line)) {
                 setCurrent(line);
             } else {
-                entry.Text2 = out.keep(line);
+                entry.secondLine = out.keep(line);
                 detector.feed(line);
                 setCurrent(input.readLine());
                 // Text right after a second line, before the end of the block, is a third line.
-                if (!entry.Text2.empty() && !current.empty() && !expected.matches(current))
+                if (!entry.secondLine.empty() && !current.empty() && !expected.matches(current))
                     linesSkipped = true;
             }
 
-            if (append && lastFinish >= entry.StartSec)
+            if (append && lastFinish >= entry.startSeconds)
                 return false;
             out.add(std::move(entry));
         }
@@ -113,20 +113,20 @@ struct BlockReader {
 // Moves the entries read from a file into the list, their texts turned from the file's character
 // set into the list's. Raises CharsetError at the first text the list's set cannot hold; the
 // entries before it are moved.
-void moveConverted(const TEntryList& incoming, const TextCharset& from, TEntryList& list,
+void moveConverted(const EntryList& incoming, const TextCharset& from, EntryList& list,
                    const TextCharset& to) {
     const bool sameSet = from == to;
     BatchAppender out(list);
     try {
-        for (const Ttablazatelem& read : incoming) {
-            Ttablazatelem entry = read;
+        for (const SubtitleEntry& read : incoming) {
+            SubtitleEntry entry = read;
             if (!sameSet) {
-                const std::optional<std::string> text = to.fromUtf8(from.toUtf8(read.Text));
-                const std::optional<std::string> text2 = to.fromUtf8(from.toUtf8(read.Text2));
+                const std::optional<std::string> text = to.fromUtf8(from.toUtf8(read.firstLine));
+                const std::optional<std::string> text2 = to.fromUtf8(from.toUtf8(read.secondLine));
                 if (!text || !text2)
                     throw CharsetError();
-                entry.Text = out.keep(*text);
-                entry.Text2 = out.keep(*text2);
+                entry.firstLine = out.keep(*text);
+                entry.secondLine = out.keep(*text2);
             }
             out.add(std::move(entry));
         }
@@ -139,7 +139,7 @@ void moveConverted(const TEntryList& incoming, const TextCharset& from, TEntryLi
 
 } // namespace
 
-bool ReadSubtitleFd(int fd, const std::string& fileName, TEntryList& list, TextCharset& charset,
+bool readSubtitleFd(int fd, const std::string& fileName, EntryList& list, TextCharset& charset,
                     ReadMode mode, std::size_t chunk, ReadReport* report) {
     LineReader input(fd, fileName, chunk);
     const std::string_view first = input.readLine();
@@ -149,12 +149,12 @@ bool ReadSubtitleFd(int fd, const std::string& fileName, TEntryList& list, TextC
     if (append) {
         // The first line's number is converted before the list is looked at.
         try {
-            firstNumber = TextToInteger(first);
+            firstNumber = parseInteger(first);
         } catch (const IntegerConversionError&) {
             throw IntegerConversionError::quotingStart(first);
         }
     }
-    const double lastFinish = append ? list.last().FinishSec : 0.0;
+    const double lastFinish = append ? list.last().finishSeconds : 0.0;
 
     CharsetDetector detector;
     bool linesSkipped = false;
@@ -163,7 +163,7 @@ bool ReadSubtitleFd(int fd, const std::string& fileName, TEntryList& list, TextC
     reader.setCurrent(first);
     // An appended file's texts are read apart, to be turned into the list's character set once
     // the file's own is known.
-    TEntryList incoming;
+    EntryList incoming;
     BatchAppender out(append ? incoming : list);
     // Whatever the way out, the entries read so far count, in the right character set.
     const auto finish = [&] {
@@ -188,7 +188,7 @@ bool ReadSubtitleFd(int fd, const std::string& fileName, TEntryList& list, TextC
     return complete;
 }
 
-bool ReadSubtitleFile(const std::string& fileName, TEntryList& list, TextCharset& charset,
+bool readSubtitleFile(const std::string& fileName, EntryList& list, TextCharset& charset,
                       ReadMode mode, ReadReport* report) {
     // Opening never waits (a FIFO nobody writes to would block it), and only a regular file is
     // read: a FIFO, a socket or a device could block a read or never end.
@@ -203,5 +203,5 @@ bool ReadSubtitleFile(const std::string& fileName, TEntryList& list, TextCharset
         throw IoError(IoCode::AccessDenied);
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-    return ReadSubtitleFd(fd, fileName, list, charset, mode, LineReader::kDefaultChunk, report);
+    return readSubtitleFd(fd, fileName, list, charset, mode, LineReader::kDefaultChunk, report);
 }

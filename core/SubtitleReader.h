@@ -26,10 +26,10 @@ struct ReadReport {
 // CharsetDetector), also when the reading fails; append mode turns the file's texts into it, and
 // stops with CharsetError at a text that set cannot hold. `report`, if given, learns of skipped
 // lines also when the reading fails; a reading never clears what an earlier one put there.
-bool ReadSubtitleFile(const std::string& fileName, TEntryList& list, TextCharset& charset,
+bool readSubtitleFile(const std::string& fileName, EntryList& list, TextCharset& charset,
                       ReadMode mode, ReadReport* report = nullptr);
 
 // The same over an open descriptor, read in chunks of `chunk` bytes; `fileName` names it in
 // errors.
-bool ReadSubtitleFd(int fd, const std::string& fileName, TEntryList& list, TextCharset& charset,
+bool readSubtitleFd(int fd, const std::string& fileName, EntryList& list, TextCharset& charset,
                     ReadMode mode, std::size_t chunk, ReadReport* report = nullptr);

@@ -104,25 +104,25 @@ void putLine(OutputBuffer& out, std::string_view text) {
     out.advance(at);
 }
 
-void writeBlocks(const TEntryList& list, OutputBuffer& out) {
-    constexpr std::size_t kLongestHead = 24 + 2 + 2 * kLongestDigitsText + 5 + 2;
+void writeBlocks(const EntryList& list, OutputBuffer& out) {
+    constexpr std::size_t kLongestHead = 24 + 2 + 2 * kLongestTimeText + 5 + 2;
     BlockNumber number;
-    for (const Ttablazatelem& entry : list) {
+    for (const SubtitleEntry& entry : list) {
         number.next();
         char* at = out.room(kLongestHead);
         const std::string_view digits = number.text();
         std::memcpy(at, digits.data(), digits.size());
         at += digits.size();
         std::memcpy(at, "\r\n", 2);
-        at = PutDigitsText(at + 2, entry.StartTime);
+        at = putTimeText(at + 2, entry.startDigits);
         std::memcpy(at, " --> ", 5);
-        at = PutDigitsText(at + 5, entry.FinishTime);
+        at = putTimeText(at + 5, entry.finishDigits);
         std::memcpy(at, "\r\n", 2);
         out.advance(at + 2);
 
-        putLine(out, entry.Text);
-        if (!entry.Text2.empty())
-            putLine(out, entry.Text2);
+        putLine(out, entry.firstLine);
+        if (!entry.secondLine.empty())
+            putLine(out, entry.secondLine);
         putLine(out, {});
     }
     out.flush();
@@ -130,7 +130,7 @@ void writeBlocks(const TEntryList& list, OutputBuffer& out) {
 
 } // namespace
 
-void kiir(const TEntryList& list, const std::string& fileName, TempFiles tempFiles) {
+void writeSubtitleFile(const EntryList& list, const std::string& fileName, TempFiles tempFiles) {
     saveFile(
         fileName,
         [&](int fd) {

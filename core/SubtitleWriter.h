@@ -7,5 +7,5 @@
 
 // Writes the list as a numbered subtitle file with CR LF line ends under the name, through
 // saveFile(): a failed save leaves the old file as it was. Raises IoError.
-void kiir(const TEntryList& list, const std::string& fileName,
-          TempFiles tempFiles = TempFiles::UnnamedWhereAvailable);
+void writeSubtitleFile(const EntryList& list, const std::string& fileName,
+                       TempFiles tempFiles = TempFiles::UnnamedWhereAvailable);

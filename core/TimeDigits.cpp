@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-std::int32_t TextToInteger(std::string_view text) {
+std::int32_t parseInteger(std::string_view text) {
     // Most texts are a few digits and nothing else, which cannot overflow.
     if (text.size() - 1 < 9) {
         std::int32_t value = 0;
@@ -56,22 +56,22 @@ void putDigits(char* out, unsigned value, int width) {
 
 } // namespace
 
-TTimeDigits MillisecondsToDigits(std::int64_t milliseconds) {
+TimeDigits digitsFromMilliseconds(std::int64_t milliseconds) {
     const auto whole = static_cast<unsigned>(milliseconds / 1000);
     char text[9];
     putDigits(text, whole / 3600, 2);
     putDigits(text + 2, whole % 3600 / 60, 2);
     putDigits(text + 4, whole % 60, 2);
     putDigits(text + 6, static_cast<unsigned>(milliseconds % 1000), 3);
-    TTimeDigits digits;
-    digits.Hour = std::string_view(text, 2);
-    digits.Min = std::string_view(text + 2, 2);
-    digits.Sec = std::string_view(text + 4, 2);
-    digits.MSec = std::string_view(text + 6, 3);
+    TimeDigits digits;
+    digits.hours = std::string_view(text, 2);
+    digits.minutes = std::string_view(text + 2, 2);
+    digits.seconds = std::string_view(text + 4, 2);
+    digits.milliseconds = std::string_view(text + 6, 3);
     return digits;
 }
 
-TTimeDigits SecondsToDigits(double seconds) {
+TimeDigits digitsFromSeconds(double seconds) {
     // nearbyint in the default rounding mode sends halves to the even neighbour.
     const double rounded = std::nearbyint(seconds * 1000.0);
     std::int64_t milliseconds = 0;
@@ -79,64 +79,64 @@ TTimeDigits SecondsToDigits(double seconds) {
         milliseconds = kLargestMilliseconds;
     else if (rounded > 0) // also false for NaN
         milliseconds = static_cast<std::int64_t>(rounded);
-    return MillisecondsToDigits(milliseconds);
+    return digitsFromMilliseconds(milliseconds);
 }
 
-double DigitsToSeconds(const TTimeDigits& digits) {
+double secondsFromDigits(const TimeDigits& digits) {
     // Fields full of digits, as times nearly always are, need no conversion that can fail.
     unsigned hh, mm, ss, mss;
-    if (digits.Hour.fullOfDigits(hh) && digits.Min.fullOfDigits(mm) &&
-        digits.Sec.fullOfDigits(ss) && digits.MSec.fullOfDigits(mss))
+    if (digits.hours.fullOfDigits(hh) && digits.minutes.fullOfDigits(mm) &&
+        digits.seconds.fullOfDigits(ss) && digits.milliseconds.fullOfDigits(mss))
         return static_cast<double>(hh * 3600 + mm * 60 + ss) + static_cast<double>(mss) / 1000.0;
-    const std::int64_t h = TextToInteger(digits.Hour);
-    const std::int64_t m = TextToInteger(digits.Min);
-    const std::int64_t s = TextToInteger(digits.Sec);
-    const std::int64_t ms = TextToInteger(digits.MSec);
+    const std::int64_t h = parseInteger(digits.hours);
+    const std::int64_t m = parseInteger(digits.minutes);
+    const std::int64_t s = parseInteger(digits.seconds);
+    const std::int64_t ms = parseInteger(digits.milliseconds);
     // Whole seconds exactly, the milliseconds added last, so equal texts give equal seconds.
     return static_cast<double>(h * 3600 + m * 60 + s) + static_cast<double>(ms) / 1000.0;
 }
 
-void AppendDigitsText(std::string& out, const TTimeDigits& digits) {
-    out += digits.Hour.view();
+void appendTimeText(std::string& out, const TimeDigits& digits) {
+    out += digits.hours.view();
     out += ':';
-    out += digits.Min.view();
+    out += digits.minutes.view();
     out += ':';
-    out += digits.Sec.view();
+    out += digits.seconds.view();
     out += ':';
-    out += digits.MSec.view();
+    out += digits.milliseconds.view();
 }
 
-char* PutDigitsText(char* out, const TTimeDigits& digits) {
+char* putTimeText(char* out, const TimeDigits& digits) {
     const auto put = [&out](std::string_view field) {
         std::memcpy(out, field.data(), field.size());
         out += field.size();
     };
-    put(digits.Hour);
+    put(digits.hours);
     *out++ = ':';
-    put(digits.Min);
+    put(digits.minutes);
     *out++ = ':';
-    put(digits.Sec);
+    put(digits.seconds);
     *out++ = ':';
-    put(digits.MSec);
+    put(digits.milliseconds);
     return out;
 }
 
-std::string DigitsToText(const TTimeDigits& digits) {
+std::string timeText(const TimeDigits& digits) {
     std::string text;
     text.reserve(12);
-    AppendDigitsText(text, digits);
+    appendTimeText(text, digits);
     return text;
 }
 
-TTimeDigits TextToPartialDigits(std::string_view text, std::size_t first) {
-    TTimeDigits digits;
+TimeDigits digitsFromShortText(std::string_view text, std::size_t first) {
+    TimeDigits digits;
     const auto field = [&](std::size_t offset, std::size_t length) {
         const std::size_t start = first - 1 + offset;
         return start < text.size() ? text.substr(start, length) : std::string_view();
     };
-    digits.Hour = field(0, 2);
-    digits.Min = field(3, 2);
-    digits.Sec = field(6, 2);
-    digits.MSec = field(9, 3);
+    digits.hours = field(0, 2);
+    digits.minutes = field(3, 2);
+    digits.seconds = field(6, 2);
+    digits.milliseconds = field(9, 3);
     return digits;
 }

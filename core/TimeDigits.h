@@ -74,49 +74,49 @@ private:
 };
 
 // The time text of a record whose fields are full: HH:MM:SS:mmm.
-constexpr std::size_t kLongestDigitsText = 12;
+constexpr std::size_t kLongestTimeText = 12;
 
-struct TTimeDigits {
-    DigitField<2> Hour;
-    DigitField<2> Min;
-    DigitField<2> Sec;
-    DigitField<3> MSec;
+struct TimeDigits {
+    DigitField<2> hours;
+    DigitField<2> minutes;
+    DigitField<2> seconds;
+    DigitField<3> milliseconds;
 
-    friend bool operator==(const TTimeDigits&, const TTimeDigits&) = default;
+    friend bool operator==(const TimeDigits&, const TimeDigits&) = default;
 };
 
 // Leading blanks, an optional sign, then decimal digits to the end; anything else, or a value
 // outside the 32-bit range, raises IntegerConversionError naming the whole text.
-std::int32_t TextToInteger(std::string_view text);
+std::int32_t parseInteger(std::string_view text);
 
 // Rounds to the millisecond (halves to even). A negative or unknown position gives
 // 00:00:00:000 and one of 100 hours or more 99:59:59:999, the widest the record can show.
-TTimeDigits SecondsToDigits(double seconds);
+TimeDigits digitsFromSeconds(double seconds);
 
-double DigitsToSeconds(const TTimeDigits& digits);
+double secondsFromDigits(const TimeDigits& digits);
 
-std::string DigitsToText(const TTimeDigits& digits);
+std::string timeText(const TimeDigits& digits);
 // Appends the time text to `out`.
-void AppendDigitsText(std::string& out, const TTimeDigits& digits);
+void appendTimeText(std::string& out, const TimeDigits& digits);
 // Writes the time text at `out`, which has room for the longest one; returns its end.
-char* PutDigitsText(char* out, const TTimeDigits& digits);
+char* putTimeText(char* out, const TimeDigits& digits);
 
-// TextToDigits of a text that ends before the time it holds would.
-TTimeDigits TextToPartialDigits(std::string_view text, std::size_t first);
+// digitsFromText of a text that ends before the time it holds would.
+TimeDigits digitsFromShortText(std::string_view text, std::size_t first);
 
 // `first` counts from 1. Columns past the end of the text give shorter fields.
-inline TTimeDigits TextToDigits(std::string_view text, std::size_t first = 1) {
+inline TimeDigits digitsFromText(std::string_view text, std::size_t first = 1) {
     // Inline, so the reader's loop fills its entry in place.
-    if (first < 1 || text.size() < first - 1 || text.size() - (first - 1) < kLongestDigitsText)
-        return TextToPartialDigits(text, first);
+    if (first < 1 || text.size() < first - 1 || text.size() - (first - 1) < kLongestTimeText)
+        return digitsFromShortText(text, first);
     const char* const at = text.data() + (first - 1);
-    TTimeDigits digits;
-    digits.Hour.fill(at);
-    digits.Min.fill(at + 3);
-    digits.Sec.fill(at + 6);
-    digits.MSec.fill(at + 9);
+    TimeDigits digits;
+    digits.hours.fill(at);
+    digits.minutes.fill(at + 3);
+    digits.seconds.fill(at + 6);
+    digits.milliseconds.fill(at + 9);
     return digits;
 }
 
 // The digits of a whole number of milliseconds below 100 hours, in normal form.
-TTimeDigits MillisecondsToDigits(std::int64_t milliseconds);
+TimeDigits digitsFromMilliseconds(std::int64_t milliseconds);

@@ -19,11 +19,11 @@ std::int64_t encodeTime(std::int32_t h, std::int32_t m, std::int32_t s, std::int
     return hh * 3'600'000 + mm * 60'000 + ss * 1000 + mss;
 }
 
-std::int64_t encodeDigits(const TTimeDigits& t) {
-    const std::int32_t h = TextToInteger(t.Hour);
-    const std::int32_t m = TextToInteger(t.Min);
-    const std::int32_t s = TextToInteger(t.Sec);
-    const std::int32_t ms = TextToInteger(t.MSec);
+std::int64_t encodeDigits(const TimeDigits& t) {
+    const std::int32_t h = parseInteger(t.hours);
+    const std::int32_t m = parseInteger(t.minutes);
+    const std::int32_t s = parseInteger(t.seconds);
+    const std::int32_t ms = parseInteger(t.milliseconds);
     return encodeTime(h, m, s, ms);
 }
 
@@ -36,31 +36,31 @@ std::int64_t shifted(std::int64_t time, std::int64_t amount, bool add) {
 
 } // namespace
 
-void ApplyShift(TEntryList& list, std::string_view hour, std::string_view min, std::string_view sec,
-                std::string_view msec, bool add) {
-    const std::int32_t ms = TextToInteger(msec);
-    const std::int32_t s = TextToInteger(sec);
-    const std::int32_t m = TextToInteger(min);
-    const std::int32_t h = TextToInteger(hour);
+void shiftAllEntries(EntryList& list, const ShiftAmount& by) {
+    const std::int32_t ms = parseInteger(by.milliseconds);
+    const std::int32_t s = parseInteger(by.seconds);
+    const std::int32_t m = parseInteger(by.minutes);
+    const std::int32_t h = parseInteger(by.hours);
     const std::int64_t amount = encodeTime(h, m, s, ms);
+    const bool add = by.later;
 
     struct Moved {
         std::int32_t start, finish;
     };
     std::vector<Moved> moved;
     moved.reserve(static_cast<std::size_t>(list.count()));
-    for (const Ttablazatelem& entry : list) {
-        const std::int64_t start = encodeDigits(entry.StartTime);
-        const std::int64_t finish = encodeDigits(entry.FinishTime);
+    for (const SubtitleEntry& entry : list) {
+        const std::int64_t start = encodeDigits(entry.startDigits);
+        const std::int64_t finish = encodeDigits(entry.finishDigits);
         moved.push_back({static_cast<std::int32_t>(shifted(start, amount, add)),
                          static_cast<std::int32_t>(shifted(finish, amount, add))});
     }
 
-    list.update([&](TEntryList::Entries& entries) {
+    list.update([&](EntryList::Entries& entries) {
         for (std::size_t i = 0; i < entries.size(); ++i) {
-            Ttablazatelem& entry = entries[i];
-            entry.setTimes(MillisecondsToDigits(moved[i].start),
-                           MillisecondsToDigits(moved[i].finish));
+            SubtitleEntry& entry = entries[i];
+            entry.setTimes(digitsFromMilliseconds(moved[i].start),
+                           digitsFromMilliseconds(moved[i].finish));
         }
     });
 }

@@ -2,11 +2,21 @@
 
 #include "EntryList.h"
 
-#include <string_view>
+#include <string>
 
-// Moves every entry by the amount, later when `add` is true, earlier otherwise. All or nothing:
-// every entry is checked first, and the first problem (an amount or time that is not a whole
-// number or not a valid time of day, or a result outside 00:00:00:000..23:59:59:999) is raised
-// before any entry changes.
-void ApplyShift(TEntryList& list, std::string_view hour, std::string_view min, std::string_view sec,
-                std::string_view msec, bool add);
+// How far every entry moves: the four amount texts exactly as the user typed them (neither
+// trimmed, converted nor tested), and the direction.
+struct ShiftAmount {
+    std::string hours;
+    std::string minutes;
+    std::string seconds;
+    std::string milliseconds;
+    bool later = false;
+
+    friend bool operator==(const ShiftAmount&, const ShiftAmount&) = default;
+};
+
+// Moves every entry by the amount. All or nothing: every entry is checked first, and the first
+// problem (an amount or time that is not a whole number or not a valid time of day, or a result
+// outside 00:00:00:000..23:59:59:999) is raised before any entry changes.
+void shiftAllEntries(EntryList& list, const ShiftAmount& amount);

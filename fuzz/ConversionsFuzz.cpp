@@ -40,23 +40,23 @@ std::optional<std::int64_t> referenceInteger(const std::string& text) {
 
 // The fields are the characters at fixed columns from `first` on; columns past the end give
 // none.
-TTimeDigits referenceDigits(const std::string& text, std::size_t first) {
+TimeDigits referenceDigits(const std::string& text, std::size_t first) {
     const auto field = [&](std::size_t offset, std::size_t length) {
         const std::size_t start = first - 1 + offset;
         return start < text.size() ? text.substr(start, length) : std::string();
     };
-    TTimeDigits digits;
-    digits.Hour = field(0, 2);
-    digits.Min = field(3, 2);
-    digits.Sec = field(6, 2);
-    digits.MSec = field(9, 3);
+    TimeDigits digits;
+    digits.hours = field(0, 2);
+    digits.minutes = field(3, 2);
+    digits.seconds = field(6, 2);
+    digits.milliseconds = field(9, 3);
     return digits;
 }
 
 // Each field converted in turn; the first that fails names itself.
-std::optional<double> referenceSeconds(const TTimeDigits& d, std::string& failed) {
+std::optional<double> referenceSeconds(const TimeDigits& d, std::string& failed) {
     std::int64_t values[4];
-    const std::string_view fields[] = {d.Hour, d.Min, d.Sec, d.MSec};
+    const std::string_view fields[] = {d.hours, d.minutes, d.seconds, d.milliseconds};
     for (int i = 0; i < 4; ++i) {
         const auto value = referenceInteger(std::string(fields[i]));
         if (!value) {
@@ -69,12 +69,12 @@ std::optional<double> referenceSeconds(const TTimeDigits& d, std::string& failed
            static_cast<double>(values[3]) / 1000.0;
 }
 
-bool normalForm(const TTimeDigits& d) {
+bool normalForm(const TimeDigits& d) {
     const auto digits = [](std::string_view s, std::size_t n) {
         return s.size() == n && s.find_first_not_of("0123456789") == std::string_view::npos;
     };
-    return digits(d.Hour, 2) && digits(d.Min, 2) && digits(d.Sec, 2) && digits(d.MSec, 3) &&
-           d.Min.view() < "60" && d.Sec.view() < "60";
+    return digits(d.hours, 2) && digits(d.minutes, 2) && digits(d.seconds, 2) &&
+           digits(d.milliseconds, 3) && d.minutes.view() < "60" && d.seconds.view() < "60";
 }
 
 } // namespace
@@ -84,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const auto expected = referenceInteger(text);
     try {
-        const std::int32_t value = TextToInteger(text);
+        const std::int32_t value = parseInteger(text);
         check(expected && *expected == value, "accepted a text the rules refuse");
     } catch (const IntegerConversionError& e) {
         check(!expected, "refused a text the rules accept");
@@ -95,17 +95,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const std::size_t first : {1, 2, 3, 18}) {
         if (first > size + 1)
             continue;
-        const TTimeDigits digits = TextToDigits(text, first);
-        check(digits.Hour.size() <= 2 && digits.MSec.size() <= 3, "field over capacity");
+        const TimeDigits digits = digitsFromText(text, first);
+        check(digits.hours.size() <= 2 && digits.milliseconds.size() <= 3, "field over capacity");
         check(digits == referenceDigits(text, first), "fields differ from the columns");
         std::string failed;
         const auto expectedSeconds = referenceSeconds(digits, failed);
         try {
-            const double seconds = DigitsToSeconds(digits);
+            const double seconds = secondsFromDigits(digits);
             check(expectedSeconds && *expectedSeconds == seconds, "seconds differ from the fields");
             if (normalForm(digits)) {
-                check(SecondsToDigits(seconds) == digits, "normal form does not round-trip");
-                check(TextToDigits(DigitsToText(digits)) == digits, "text does not round-trip");
+                check(digitsFromSeconds(seconds) == digits, "normal form does not round-trip");
+                check(digitsFromText(timeText(digits)) == digits, "text does not round-trip");
             }
         } catch (const IntegerConversionError& e) {
             check(!normalForm(digits), "normal form refused");

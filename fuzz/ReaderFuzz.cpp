@@ -17,7 +17,7 @@
 namespace {
 
 struct Outcome {
-    std::vector<Ttablazatelem> entries;
+    std::vector<SubtitleEntry> entries;
     std::string result;
 };
 
@@ -32,22 +32,22 @@ int memoryFile(const std::uint8_t* data, std::size_t size) {
 
 Outcome readAll(int fd, ReadMode mode, std::size_t chunk, double lastFinish) {
     ::lseek(fd, 0, SEEK_SET);
-    TEntryList list;
+    EntryList list;
     if (mode == ReadMode::Append) {
-        Ttablazatelem last;
-        last.FinishSec = lastFinish;
+        SubtitleEntry last;
+        last.finishSeconds = lastFinish;
         list.append(last);
     }
     Outcome outcome;
     try {
         TextCharset charset = TextCharset::utf8();
-        outcome.result = ReadSubtitleFd(fd, "fuzz", list, charset, mode, chunk) ? "true" : "false";
+        outcome.result = readSubtitleFd(fd, "fuzz", list, charset, mode, chunk) ? "true" : "false";
     } catch (const IoError& e) {
         std::abort(); // a memory file never fails to read
     } catch (const UserError& e) {
         outcome.result = e.text();
     }
-    for (const Ttablazatelem& e : list)
+    for (const SubtitleEntry& e : list)
         outcome.entries.push_back(e);
     return outcome;
 }
@@ -146,12 +146,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(small.result == large.result, "outcome depends on the buffer size");
         check(small.entries == large.entries, "entries depend on the buffer size");
         check(mode == ReadMode::Append || small.result != "false", "fresh mode stopped on order");
-        for (const Ttablazatelem& e : small.entries) {
+        for (const SubtitleEntry& e : small.entries) {
             if (&e == &small.entries.front() && mode == ReadMode::Append)
                 continue;
-            check(e.StartSec == DigitsToSeconds(e.StartTime), "start seconds disagree");
-            check(e.FinishSec == DigitsToSeconds(e.FinishTime), "finish seconds disagree");
-            check(mode == ReadMode::Fresh || e.StartSec > lastFinish, "appended out of order");
+            check(e.startSeconds == secondsFromDigits(e.startDigits), "start seconds disagree");
+            check(e.finishSeconds == secondsFromDigits(e.finishDigits), "finish seconds disagree");
+            check(mode == ReadMode::Fresh || e.startSeconds > lastFinish, "appended out of order");
         }
     }
     ::close(fd);

@@ -30,8 +30,7 @@ QByteArray bytes(const std::string& text) {
 
 } // namespace
 
-CaptionPass::CaptionPass(const MediaPlayer& player, const TEntryList& entries,
-                         PassFindings previous)
+CaptionPass::CaptionPass(const MediaPlayer& player, const EntryList& entries, PassFindings previous)
     : m_player(player), m_entries(entries), m_findings(std::move(previous)) {
     setEventDispatcher(new NoEventLoop);
 }
@@ -43,15 +42,16 @@ void CaptionPass::run() {
         read = true;
         // Copied under the list's lock, published after it is released: the GUI thread may be
         // waiting for that lock to change the list while it takes a publication.
-        m_entries.read([&](const TEntryList::Entries& entries, std::uint64_t version) {
+        m_entries.read([&](const EntryList::Entries& entries, std::uint64_t version) {
             if (version == m_findings.listVersion && position == m_findings.position)
                 return;
             m_findings.listVersion = version;
             m_findings.position = position;
             m_findings.covering.clear();
-            for (const Ttablazatelem& entry : entries) {
-                if (entry.StartSec <= position && position <= entry.FinishSec)
-                    m_findings.covering.emplace_back(entry.Text.view(), entry.Text2.view());
+            for (const SubtitleEntry& entry : entries) {
+                if (entry.startSeconds <= position && position <= entry.finishSeconds)
+                    m_findings.covering.emplace_back(entry.firstLine.view(),
+                                                     entry.secondLine.view());
             }
         });
     } catch (const std::exception&) {

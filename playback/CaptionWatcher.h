@@ -34,7 +34,7 @@ class CaptionPass : public QThread {
     Q_OBJECT
 public:
     // The player and the entries must outlive the thread's run.
-    CaptionPass(const MediaPlayer& player, const TEntryList& entries, PassFindings previous);
+    CaptionPass(const MediaPlayer& player, const EntryList& entries, PassFindings previous);
 
     // Whether the pass is over; the thread then only winds down. Everything the pass did
     // happens before a true answer.
@@ -68,7 +68,7 @@ private:
     void publish(Caption caption);
 
     const MediaPlayer& m_player;
-    const TEntryList& m_entries;
+    const EntryList& m_entries;
     PassFindings m_findings;
     std::atomic<bool> m_passDone{false};
     std::mutex m_handOver;

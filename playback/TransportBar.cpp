@@ -14,7 +14,7 @@
 namespace {
 
 QString timeText(double seconds) {
-    return QString::fromStdString(DigitsToText(SecondsToDigits(seconds)));
+    return QString::fromStdString(timeText(digitsFromSeconds(seconds)));
 }
 
 } // namespace

@@ -27,7 +27,7 @@ void GridModel::setDocument(SubtitleDocument* document) {
         m_document->addListener(*this);
 }
 
-const Ttablazatelem* GridModel::entryShownBy(std::int32_t shown,
+const SubtitleEntry* GridModel::entryShownBy(std::int32_t shown,
                                              const TextCharset*& charset) const {
     if (shown >= 0 && m_document && shown < m_document->count()) {
         charset = &m_document->charset();
@@ -48,7 +48,7 @@ void GridModel::forget(std::int32_t& shown) {
 
 void GridModel::keepTexts(std::int32_t& shown, Texts& texts) {
     const TextCharset* charset = nullptr;
-    if (const Ttablazatelem* entry = entryShownBy(shown, charset)) {
+    if (const SubtitleEntry* entry = entryShownBy(shown, charset)) {
         for (int c = 0; c < kColumns; ++c)
             texts[static_cast<std::size_t>(c)] = entryCell(c, *entry, *charset);
     }
@@ -146,19 +146,19 @@ void GridModel::setCell(int column, int row, std::string_view text) {
     markDirty(row);
 }
 
-QString GridModel::entryCell(int column, const Ttablazatelem& entry,
+QString GridModel::entryCell(int column, const SubtitleEntry& entry,
                              const TextCharset& charset) const {
     switch (column) {
     case 0:
     case 1: {
         std::string time;
-        AppendDigitsText(time, column == 0 ? entry.StartTime : entry.FinishTime);
+        appendTimeText(time, column == 0 ? entry.startDigits : entry.finishDigits);
         return QString::fromLatin1(time.data(), static_cast<qsizetype>(time.size()));
     }
     case 2:
-        return displayText(charset, entry.Text);
+        return displayText(charset, entry.firstLine);
     default:
-        return displayText(charset, entry.Text2);
+        return displayText(charset, entry.secondLine);
     }
 }
 
@@ -173,7 +173,7 @@ QString GridModel::cell(int column, int row) const {
                                          : QString();
     }
     const TextCharset* charset = nullptr;
-    const Ttablazatelem* entry = entryShownBy(shown, charset);
+    const SubtitleEntry* entry = entryShownBy(shown, charset);
     return entry ? entryCell(column, *entry, *charset) : QString();
 }
 

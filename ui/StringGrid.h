@@ -67,12 +67,12 @@ private:
     // Marks the rows that show an entry of the list with an index from `first` to `last`.
     void markRowsShowing(int first, int last);
     // The entry a row shows, and the character set of its texts; none for a row of own texts.
-    const Ttablazatelem* entryShownBy(std::int32_t shown, const TextCharset*& charset) const;
+    const SubtitleEntry* entryShownBy(std::int32_t shown, const TextCharset*& charset) const;
     // The row takes copies of what it shows and shows no entry any more.
     void keepTexts(std::int32_t& shown, Texts& texts);
     // The row shows no entry any more.
     void forget(std::int32_t& shown);
-    QString entryCell(int column, const Ttablazatelem& entry, const TextCharset& charset) const;
+    QString entryCell(int column, const SubtitleEntry& entry, const TextCharset& charset) const;
 
     // What a row shows: an index of the list (0 and up), its own texts, or the entry of the
     // former list at index kFormer - value.

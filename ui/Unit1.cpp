@@ -284,8 +284,8 @@ void TForm1::FillGridGrowing() {
 
 namespace {
 
-QString shownTime(const TTimeDigits& digits) {
-    return QString::fromUtf8(DigitsToText(digits));
+QString shownTime(const TimeDigits& digits) {
+    return QString::fromUtf8(timeText(digits));
 }
 
 // Typed text goes to the document as UTF-8, which turns the lines into the list's character set;
@@ -310,7 +310,7 @@ QLocale userLocale() {
 
 void TForm1::capturePosition(QLineEdit* field) {
     const double position = WindowsMediaPlayer1->currentPosition();
-    field->setText(shownTime(SecondsToDigits(position)));
+    field->setText(shownTime(digitsFromSeconds(position)));
 }
 
 void TForm1::stepPosition(double seconds) {
@@ -384,12 +384,12 @@ void TForm1::Button5Click(QObject*) {
 }
 
 void TForm1::Button6Click(QObject*) {
-    const Ttablazatelem& entry = m_document.entryAt(StringGrid1->selection().bottom - 1);
-    Edit2->setText(shownTime(entry.StartTime));
-    Edit3->setText(shownTime(entry.FinishTime));
-    Edit1->setText(displayText(m_document.charset(), entry.Text));
-    Edit4->setText(displayText(m_document.charset(), entry.Text2));
-    WindowsMediaPlayer1->setCurrentPosition(entry.StartSec);
+    const SubtitleEntry& entry = m_document.entryAt(StringGrid1->selection().bottom - 1);
+    Edit2->setText(shownTime(entry.startDigits));
+    Edit3->setText(shownTime(entry.finishDigits));
+    Edit1->setText(displayText(m_document.charset(), entry.firstLine));
+    Edit4->setText(displayText(m_document.charset(), entry.secondLine));
+    WindowsMediaPlayer1->setCurrentPosition(entry.startSeconds);
 }
 
 void TForm1::Button7Click(QObject*) {

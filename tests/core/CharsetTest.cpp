@@ -131,7 +131,7 @@ TEST(Charset, ReadsUtf16FilesAsUtf8) {
     const std::string text =
         "1\r\n00:00:01,000 --> 00:00:02,000\r\nárvíztűrő tükörfúrógép\r\n中文\r\n\r\n"
         "2\r\n00:00:03,000 --> 00:00:04,000\r\nжук\r\n\r\n";
-    const std::vector<Ttablazatelem> expected = {
+    const std::vector<SubtitleEntry> expected = {
         makeEntry("00:00:01:000", "00:00:02:000", "árvíztűrő tükörfúrógép", "中文"),
         makeEntry("00:00:03:000", "00:00:04:000", "жук")};
     for (const bool little : {true, false}) {
@@ -139,32 +139,32 @@ TEST(Charset, ReadsUtf16FilesAsUtf8) {
         const std::string name = dir.write("utf16.srt", utf16(text, little));
         for (const std::size_t chunk : {1, 2, 3, 5, 1 << 20}) {
             SCOPED_TRACE(chunk);
-            TEntryList list;
+            EntryList list;
             TextCharset charset = *TextCharset::named("windows-1250");
             const int fd = ::open(name.c_str(), O_RDONLY);
             ASSERT_GE(fd, 0);
-            EXPECT_TRUE(ReadSubtitleFd(fd, name, list, charset, ReadMode::Fresh, chunk));
+            EXPECT_TRUE(readSubtitleFd(fd, name, list, charset, ReadMode::Fresh, chunk));
             ::close(fd);
-            EXPECT_EQ(std::vector<Ttablazatelem>(list.begin(), list.end()), expected);
+            EXPECT_EQ(std::vector<SubtitleEntry>(list.begin(), list.end()), expected);
             EXPECT_TRUE(charset.isUtf8());
         }
     }
     // Half a character at the end, and a lone surrogate, read as U+FFFD.
-    TEntryList list;
+    EntryList list;
     TextCharset charset = TextCharset::utf8();
-    ReadSubtitleFile(dir.write("odd.srt", utf16("1\r\n00:00:01,000 --> 00:00:02,000\r\nx", true) +
+    readSubtitleFile(dir.write("odd.srt", utf16("1\r\n00:00:01,000 --> 00:00:02,000\r\nx", true) +
                                               "\x00\xD8y\x00\r\x00\n\x00\x01"s),
                      list, charset, ReadMode::Fresh);
     ASSERT_EQ(list.count(), 1);
-    EXPECT_EQ(list.at(0).Text, "x\xEF\xBF\xBDy");
-    EXPECT_EQ(list.at(0).Text2, "\xEF\xBF\xBD");
+    EXPECT_EQ(list.at(0).firstLine, "x\xEF\xBF\xBDy");
+    EXPECT_EQ(list.at(0).secondLine, "\xEF\xBF\xBD");
 }
 
 // An appended file's texts take the list's set; one that cannot stops the reading there.
 TEST(Charset, AppendedTextsTakeTheListsSet) {
     TempFolder dir;
     const ScopedEnv noChoice("VANTREL_CHARSET", nullptr);
-    TEntryList list;
+    EntryList list;
     list.append(makeEntry("00:00:01:000", "00:00:02:000", "\xE9l\xF5"));
     TextCharset charset = *TextCharset::named("windows-1250");
 
@@ -173,18 +173,18 @@ TEST(Charset, AppendedTextsTakeTheListsSet) {
                              "4\r\n00:00:07:000 --> 00:00:08:000\r\nжук\r\n\r\n"
                              "5\r\n00:00:09:000 --> 00:00:10:000\r\nnever read\r\n\r\n";
     EXPECT_THAT(
-        [&] { ReadSubtitleFile(dir.write("more.srt", utf8), list, charset, ReadMode::Append); },
+        [&] { readSubtitleFile(dir.write("more.srt", utf8), list, charset, ReadMode::Append); },
         testing::ThrowsMessage<CharsetError>(
             testing::StrEq("Error: The text can not be written in the file's character set!")));
     ASSERT_EQ(list.count(), 3);
-    EXPECT_EQ(list.at(1).Text, "\xF5\xFB");
-    EXPECT_EQ(list.at(2).Text2, "\x80");
+    EXPECT_EQ(list.at(1).firstLine, "\xF5\xFB");
+    EXPECT_EQ(list.at(2).secondLine, "\x80");
     EXPECT_EQ(charset.name(), "WINDOWS-1250");
 
     // A file in the list's own set keeps its bytes.
-    ReadSubtitleFile(dir.write("same.srt", "9\r\n00:00:11:000 --> 00:00:12:000\r\n\xE1rv\xEDz\r\n"),
+    readSubtitleFile(dir.write("same.srt", "9\r\n00:00:11:000 --> 00:00:12:000\r\n\xE1rv\xEDz\r\n"),
                      list, charset, ReadMode::Append);
-    EXPECT_EQ(list.last().Text, "\xE1rv\xEDz");
+    EXPECT_EQ(list.last().firstLine, "\xE1rv\xEDz");
 }
 
 TEST(Charset, ReportsEntriesWithLinesPastTheSecond) {
@@ -206,10 +206,10 @@ TEST(Charset, ReportsEntriesWithLinesPastTheSecond) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        TEntryList list;
+        EntryList list;
         TextCharset charset = TextCharset::utf8();
         ReadReport report;
-        ReadSubtitleFile(dir.write("in.srt", c.bytes), list, charset, ReadMode::Fresh, &report);
+        readSubtitleFile(dir.write("in.srt", c.bytes), list, charset, ReadMode::Fresh, &report);
         EXPECT_EQ(report.linesSkipped, c.skipped);
     }
 }

@@ -23,11 +23,11 @@ struct Outcome {
     std::string error; // empty when the whole file was read
 };
 
-Outcome readFresh(const fs::path& file, TEntryList& list) {
+Outcome readFresh(const fs::path& file, EntryList& list) {
     Outcome outcome;
     try {
         TextCharset charset = TextCharset::utf8();
-        ReadSubtitleFile(file.string(), list, charset, ReadMode::Fresh);
+        readSubtitleFile(file.string(), list, charset, ReadMode::Fresh);
     } catch (const std::exception& error) {
         outcome.error = error.what();
     }
@@ -44,7 +44,7 @@ TEST(Corpus, EveryFileReadsWithoutCrashing) {
         if (!item.is_regular_file())
             continue;
         SCOPED_TRACE(item.path().filename().string());
-        TEntryList list;
+        EntryList list;
         readFresh(item.path(), list);
         ++files;
     }
@@ -86,7 +86,7 @@ TEST(Corpus, EntryCountsAndErrors) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
-        TEntryList list;
+        EntryList list;
         const Outcome outcome = readFresh(corpus / c.file, list);
         EXPECT_EQ(outcome.count, c.count);
         EXPECT_EQ(outcome.error, c.error);
@@ -98,7 +98,7 @@ TEST(Corpus, EntriesReadByteForByte) {
     const struct {
         const char* file;
         int index;
-        Ttablazatelem expected;
+        SubtitleEntry expected;
     } cases[] = {
         // CR LF, bytes above 127, and a block numbered 0 before block 1.
         {"windows-1252.srt", 0,
@@ -127,7 +127,7 @@ TEST(Corpus, EntriesReadByteForByte) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.file << " entry " << c.index);
-        TEntryList list;
+        EntryList list;
         const Outcome outcome = readFresh(corpus / c.file, list);
         ASSERT_EQ(outcome.error, "");
         ASSERT_LT(c.index, list.count());

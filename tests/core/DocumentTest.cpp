@@ -29,7 +29,7 @@ public:
     void entriesChanged(int first, int last) override { record("changed", first, last); }
     void entriesAboutToBeRemoved(int first, int last) override {
         // Still there to be read.
-        record("about to remove " + std::string(m_document.entryAt(first).Text.view()), first,
+        record("about to remove " + std::string(m_document.entryAt(first).firstLine.view()), first,
                last);
     }
     void entriesRemoved(int first, int last) override { record("removed", first, last); }
@@ -51,8 +51,8 @@ private:
 
 std::vector<std::string> firstLines(const SubtitleDocument& document) {
     std::vector<std::string> lines;
-    for (const Ttablazatelem& entry : document.entries())
-        lines.emplace_back(entry.Text.view());
+    for (const SubtitleEntry& entry : document.entries())
+        lines.emplace_back(entry.firstLine.view());
     return lines;
 }
 
@@ -81,7 +81,7 @@ TEST(Document, AddSaysHowItWentAndTellsWhereTheEntryWent) {
     EXPECT_THAT(recorder.calls,
                 ElementsAre("inserted 0-0 of 1", "inserted 0-0 of 2", "inserted 2-2 of 3"));
     // The entry being composed holds what was typed last, also when it was refused.
-    EXPECT_EQ(document.pendingEntry().StartSec, 8.0);
+    EXPECT_EQ(document.pendingEntry().startSeconds, 8.0);
 
     // A field that is no number is an error, named as typed; the start comes first.
     EXPECT_THAT([&] { document.addEntry("0:00:05:000", "x", "", ""); },
@@ -99,7 +99,7 @@ TEST(Document, LinesTakeTheListsCharacterSetOrAreRefused) {
                                           "tr\xE8s beau.\r\n"));
     ASSERT_EQ(document.charset().name(), "WINDOWS-1252");
     EXPECT_EQ(document.addEntry("00:00:03:000", "00:00:04:000", "été €", ""), AddOutcome::Added);
-    EXPECT_EQ(document.entryAt(1).Text, "\xE9t\xE9 \x80");
+    EXPECT_EQ(document.entryAt(1).firstLine, "\xE9t\xE9 \x80");
     EXPECT_EQ(document.addEntry("00:00:05:000", "00:00:06:000", "ő", ""), AddOutcome::NotInCharset);
     EXPECT_EQ(document.count(), 2);
 
@@ -141,7 +141,7 @@ TEST(Document, ANewListHandsTheFormerEntriesToItsListeners) {
     EXPECT_THAT(recorder.calls, ElementsAre("about to clear 1", "cleared 0"));
     ASSERT_TRUE(recorder.former);
     ASSERT_EQ(recorder.former->entries.count(), 1);
-    EXPECT_EQ(recorder.former->entries.at(0).Text, "kept");
+    EXPECT_EQ(recorder.former->entries.at(0).firstLine, "kept");
     EXPECT_TRUE(recorder.former->charset.isUtf8());
     EXPECT_EQ(recorder.former.use_count(), 1);
     document.removeListener(recorder);
@@ -196,12 +196,12 @@ TEST(Document, ShiftStoresTheAmountAndMovesAllOrNothing) {
     document.setShiftAmount(back);
     EXPECT_THROW(document.shiftEntries(), ShiftRangeError);
     EXPECT_EQ(document.shiftAmount(), back);
-    EXPECT_EQ(document.entryAt(0).StartSec, 1.0);
+    EXPECT_EQ(document.entryAt(0).startSeconds, 1.0);
     EXPECT_TRUE(recorder.calls.empty());
 
     document.setShiftAmount({"0", "0", "1", "500", true});
     document.shiftEntries();
-    EXPECT_EQ(DigitsToText(document.entryAt(1).FinishTime), "00:00:05:500");
+    EXPECT_EQ(timeText(document.entryAt(1).finishDigits), "00:00:05:500");
     EXPECT_THAT(recorder.calls, ElementsAre("changed 0-1 of 2"));
     document.removeListener(recorder);
 }

@@ -15,28 +15,28 @@ using testing::ThrowsMessage;
 namespace {
 
 // Only the seconds take part in the insertion rule; the text names the entry.
-Ttablazatelem span(double start, double finish, std::string_view name = "") {
-    Ttablazatelem entry;
-    entry.StartTime = SecondsToDigits(start);
-    entry.FinishTime = SecondsToDigits(finish);
-    entry.StartSec = start;
-    entry.FinishSec = finish;
-    entry.Text = name;
+SubtitleEntry span(double start, double finish, std::string_view name = "") {
+    SubtitleEntry entry;
+    entry.startDigits = digitsFromSeconds(start);
+    entry.finishDigits = digitsFromSeconds(finish);
+    entry.startSeconds = start;
+    entry.finishSeconds = finish;
+    entry.firstLine = name;
     return entry;
 }
 
-std::vector<Ttablazatelem> entriesOf(const TEntryList& list) {
+std::vector<SubtitleEntry> entriesOf(const EntryList& list) {
     return {list.begin(), list.end()};
 }
 
-void fill(TEntryList& list, const std::vector<std::pair<double, double>>& spans) {
+void fill(EntryList& list, const std::vector<std::pair<double, double>>& spans) {
     for (const auto& [start, finish] : spans)
         list.append(span(start, finish, "old"));
 }
 
 } // namespace
 
-TEST(InsertEntry, AcceptsAnEntryOnlyWhereItFitsInAGap) {
+TEST(InsertInTimeOrder, AcceptsAnEntryOnlyWhereItFitsInAGap) {
     constexpr int refused = -1;
     const struct {
         std::vector<std::pair<double, double>> list;
@@ -71,21 +71,21 @@ TEST(InsertEntry, AcceptsAnEntryOnlyWhereItFitsInAGap) {
         {{{1, 2}, {3, 4}, {5, 6}}, 3.5, 3.75, refused},
     };
     for (const auto& c : cases) {
-        TEntryList list;
+        EntryList list;
         fill(list, c.list);
         SCOPED_TRACE(testing::Message()
                      << c.list.size() << " entries, new " << c.start << " to " << c.finish);
-        const std::vector<Ttablazatelem> before = entriesOf(list);
-        const Ttablazatelem entry = span(c.start, c.finish, "new");
+        const std::vector<SubtitleEntry> before = entriesOf(list);
+        const SubtitleEntry entry = span(c.start, c.finish, "new");
 
-        const InsertResult result = list.InsertEntry(entry);
+        const InsertResult result = list.insertInTimeOrder(entry);
 
         if (c.index == refused) {
             EXPECT_EQ(result, InsertResult::Overlap);
             EXPECT_EQ(entriesOf(list), before);
         } else {
             EXPECT_EQ(result, InsertResult::Accepted);
-            std::vector<Ttablazatelem> expected = before;
+            std::vector<SubtitleEntry> expected = before;
             expected.insert(expected.begin() + c.index, entry);
             EXPECT_EQ(entriesOf(list), expected);
         }
@@ -98,43 +98,43 @@ TEST(EntryList, WrongIndexesRaiseTheIndexThatWasAsked) {
             StrEq("List index out of bounds (" + std::to_string(index) + ")"));
     };
 
-    TEntryList empty;
+    EntryList empty;
     EXPECT_THAT([&] { empty.at(0); }, outOfBounds(0));
     EXPECT_THAT([&] { empty.first(); }, outOfBounds(0));
     EXPECT_THAT([&] { empty.last(); }, outOfBounds(-1));
-    EXPECT_THAT([&] { empty.RemoveEntry(0); }, outOfBounds(0));
+    EXPECT_THAT([&] { empty.removeAt(0); }, outOfBounds(0));
     EXPECT_THAT([&] { empty.insert(1, span(1, 2)); }, outOfBounds(1));
     EXPECT_EQ(empty.count(), 0);
 
-    TEntryList two;
+    EntryList two;
     fill(two, {{1, 2}, {3, 4}});
-    const std::vector<Ttablazatelem> before = entriesOf(two);
+    const std::vector<SubtitleEntry> before = entriesOf(two);
     EXPECT_THAT([&] { two.at(-1); }, outOfBounds(-1));
     EXPECT_THAT([&] { two.at(2); }, outOfBounds(2));
-    EXPECT_THAT([&] { two.RemoveEntry(2); }, outOfBounds(2));
-    EXPECT_THAT([&] { two.RemoveEntry(-1); }, outOfBounds(-1));
+    EXPECT_THAT([&] { two.removeAt(2); }, outOfBounds(2));
+    EXPECT_THAT([&] { two.removeAt(-1); }, outOfBounds(-1));
     EXPECT_THAT([&] { two.insert(3, span(9, 10)); }, outOfBounds(3));
     EXPECT_THAT([&] { two.insert(-1, span(9, 10)); }, outOfBounds(-1));
     EXPECT_EQ(entriesOf(two), before);
 }
 
 TEST(EntryList, InsertAndRemoveShiftTheEntriesBehind) {
-    TEntryList list;
+    EntryList list;
     list.insert(0, span(3, 4, "b"));
     list.insert(0, span(1, 2, "a"));
     list.insert(2, span(5, 6, "c")); // the index count appends
     ASSERT_EQ(list.count(), 3);
-    EXPECT_EQ(list.first().Text.view(), "a");
-    EXPECT_EQ(list.at(1).Text.view(), "b");
-    EXPECT_EQ(list.last().Text.view(), "c");
+    EXPECT_EQ(list.first().firstLine.view(), "a");
+    EXPECT_EQ(list.at(1).firstLine.view(), "b");
+    EXPECT_EQ(list.last().firstLine.view(), "c");
 
-    list.RemoveEntry(1);
+    list.removeAt(1);
     ASSERT_EQ(list.count(), 2);
-    EXPECT_EQ(list.at(0).Text.view(), "a");
-    EXPECT_EQ(list.at(1).Text.view(), "c");
+    EXPECT_EQ(list.at(0).firstLine.view(), "a");
+    EXPECT_EQ(list.at(1).firstLine.view(), "c");
 
-    list.RemoveEntry(0);
-    list.RemoveEntry(0);
+    list.removeAt(0);
+    list.removeAt(0);
     EXPECT_EQ(list.count(), 0);
 
     fill(list, {{1, 2}, {3, 4}});
@@ -143,41 +143,41 @@ TEST(EntryList, InsertAndRemoveShiftTheEntriesBehind) {
 }
 
 TEST(EntryList, HoldsCopiesThatLaterChangesDoNotReach) {
-    TEntryList list;
-    Ttablazatelem pending = span(1, 2, "first line");
-    pending.Text2 = "second line";
-    ASSERT_EQ(list.InsertEntry(pending), InsertResult::Accepted);
+    EntryList list;
+    SubtitleEntry pending = span(1, 2, "first line");
+    pending.secondLine = "second line";
+    ASSERT_EQ(list.insertInTimeOrder(pending), InsertResult::Accepted);
     list.append(pending);
 
-    pending.Text = "changed";
-    pending.Text2 = "";
-    pending.StartTime = SecondsToDigits(7);
-    pending.StartSec = 7;
+    pending.firstLine = "changed";
+    pending.secondLine = "";
+    pending.startDigits = digitsFromSeconds(7);
+    pending.startSeconds = 7;
 
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(list.at(i).Text.view(), "first line");
-        EXPECT_EQ(list.at(i).Text2.view(), "second line");
-        EXPECT_EQ(DigitsToText(list.at(i).StartTime), "00:00:01:000");
-        EXPECT_EQ(list.at(i).StartSec, 1);
+        EXPECT_EQ(list.at(i).firstLine.view(), "first line");
+        EXPECT_EQ(list.at(i).secondLine.view(), "second line");
+        EXPECT_EQ(timeText(list.at(i).startDigits), "00:00:01:000");
+        EXPECT_EQ(list.at(i).startSeconds, 1);
     }
 
     // A copied record owns its texts too.
-    Ttablazatelem copy = list.at(0);
-    copy.Text = "other";
-    Ttablazatelem assigned;
+    SubtitleEntry copy = list.at(0);
+    copy.firstLine = "other";
+    SubtitleEntry assigned;
     assigned = list.at(0);
-    assigned.Text2 = "other";
-    EXPECT_EQ(list.at(0).Text.view(), "first line");
-    EXPECT_EQ(list.at(0).Text2.view(), "second line");
-    EXPECT_EQ(assigned.Text.view(), "first line");
+    assigned.secondLine = "other";
+    EXPECT_EQ(list.at(0).firstLine.view(), "first line");
+    EXPECT_EQ(list.at(0).secondLine.view(), "second line");
+    EXPECT_EQ(assigned.firstLine.view(), "first line");
 }
 
 // Thousands of entries span several of the list's blocks; places near both ends, the middle and
 // the block edges are where moving the shorter side can go wrong.
 TEST(EntryList, InsertAndRemoveAnywhereInALongList) {
     constexpr int n = 5000;
-    TEntryList list;
+    EntryList list;
     std::vector<std::string> model;
     for (int i = 0; i < n; ++i) {
         model.push_back(std::to_string(i));
@@ -187,8 +187,8 @@ TEST(EntryList, InsertAndRemoveAnywhereInALongList) {
         if (list.count() != static_cast<int>(model.size()))
             return false;
         for (int i = 0; i < list.count(); ++i) {
-            if (list.at(i).Text.view() != model[static_cast<std::size_t>(i)] ||
-                list.at(i).StartSec != std::stod(model[static_cast<std::size_t>(i)]))
+            if (list.at(i).firstLine.view() != model[static_cast<std::size_t>(i)] ||
+                list.at(i).startSeconds != std::stod(model[static_cast<std::size_t>(i)]))
                 return false;
         }
         return true;
@@ -202,19 +202,19 @@ TEST(EntryList, InsertAndRemoveAnywhereInALongList) {
         list.insert(index, span(std::stod(name), std::stod(name) + 0.5, name));
         model.insert(model.begin() + index, name);
         ASSERT_TRUE(sameAsModel()) << "after inserting";
-        list.RemoveEntry(index == 0 ? 1 : index - 1);
+        list.removeAt(index == 0 ? 1 : index - 1);
         model.erase(model.begin() + (index == 0 ? 1 : index - 1));
         ASSERT_TRUE(sameAsModel()) << "after removing";
     }
     // Down to nothing from the front and the back alike.
     while (list.count() > 0) {
         const int index = list.count() % 2 ? 0 : list.count() - 1;
-        list.RemoveEntry(index);
+        list.removeAt(index);
         model.erase(model.begin() + index);
     }
     EXPECT_TRUE(sameAsModel());
     list.append(span(1, 2, "again"));
-    EXPECT_EQ(list.at(0).Text.view(), "again");
+    EXPECT_EQ(list.at(0).firstLine.view(), "again");
 }
 
 TEST(EntryList, TextsOfEveryLengthOutliveTheListTheyWereCopiedFrom) {
@@ -226,54 +226,57 @@ TEST(EntryList, TextsOfEveryLengthOutliveTheListTheyWereCopiedFrom) {
     for (const std::size_t length : {0, 1, 126, 127, 128, 20'000, 100'000})
         texts.push_back(bytes.substr(0, length));
 
-    std::vector<Ttablazatelem> copies;
+    std::vector<SubtitleEntry> copies;
     {
-        TEntryList list;
+        EntryList list;
         for (std::size_t i = 0; i < texts.size(); ++i)
             list.insert(0, span(1, 2, texts[i]));
         for (std::size_t i = 0; i < texts.size(); ++i) {
-            Ttablazatelem entry = list.at(static_cast<int>(texts.size() - 1 - i));
-            entry.Text2 = entry.Text;
-            entry.Text2 = entry.Text2.view().substr(entry.Text2.size() / 2); // from its own bytes
+            SubtitleEntry entry = list.at(static_cast<int>(texts.size() - 1 - i));
+            entry.secondLine = entry.firstLine;
+            entry.secondLine =
+                entry.secondLine.view().substr(entry.secondLine.size() / 2); // from its own bytes
             copies.push_back(entry);
         }
-        list.RemoveEntry(3);
+        list.removeAt(3);
         list.clear();
         list.append(span(3, 4, std::string(300, 'x')));
     }
     for (std::size_t i = 0; i < texts.size(); ++i) {
         SCOPED_TRACE(testing::Message() << "length " << texts[i].size());
-        EXPECT_EQ(copies[i].Text.view(), texts[i]);
-        EXPECT_EQ(copies[i].Text2.view(), std::string_view(texts[i]).substr(texts[i].size() / 2));
+        EXPECT_EQ(copies[i].firstLine.view(), texts[i]);
+        EXPECT_EQ(copies[i].secondLine.view(),
+                  std::string_view(texts[i]).substr(texts[i].size() / 2));
     }
 }
 
 // Far more bytes removed than kept makes the list move its texts to fresh blocks.
 TEST(EntryList, TextsStayRightWhenRemovalsAndChangesLeaveMostBytesUnused) {
-    TEntryList list;
+    EntryList list;
     const auto textOf = [](int i) { return std::string(1000, static_cast<char>('a' + i % 26)); };
     for (int i = 0; i < 3000; ++i)
         list.append(span(i, i + 0.5, textOf(i)));
-    const Ttablazatelem copied = list.at(2999);
+    const SubtitleEntry copied = list.at(2999);
 
     for (int i = 2998; i >= 0; i -= 3) {
-        list.RemoveEntry(i);
-        list.RemoveEntry(i - 1);
+        list.removeAt(i);
+        list.removeAt(i - 1);
     }
     ASSERT_EQ(list.count(), 1000);
     for (int i = 0; i < list.count(); ++i)
-        ASSERT_EQ(list.at(i).Text.view(), textOf(3 * i + 2)) << "entry " << i;
+        ASSERT_EQ(list.at(i).firstLine.view(), textOf(3 * i + 2)) << "entry " << i;
 
     // Texts given in a change are taken into the list like any other.
-    list.update([](TEntryList::Entries& entries) {
+    list.update([](EntryList::Entries& entries) {
         for (std::size_t i = 0; i < entries.size(); ++i)
-            entries[i].Text2 = entries[i].Text.view().substr(0, 500 + i);
+            entries[i].secondLine = entries[i].firstLine.view().substr(0, 500 + i);
         for (std::size_t i = 0; i < entries.size(); ++i)
-            entries[i].Text = std::to_string(i);
+            entries[i].firstLine = std::to_string(i);
     });
     for (int i = 0; i < list.count(); ++i) {
-        ASSERT_EQ(list.at(i).Text.view(), std::to_string(i)) << "entry " << i;
-        ASSERT_EQ(list.at(i).Text2.view(), textOf(3 * i + 2).substr(0, 500 + i)) << "entry " << i;
+        ASSERT_EQ(list.at(i).firstLine.view(), std::to_string(i)) << "entry " << i;
+        ASSERT_EQ(list.at(i).secondLine.view(), textOf(3 * i + 2).substr(0, 500 + i))
+            << "entry " << i;
     }
-    EXPECT_EQ(copied.Text.view(), textOf(2999));
+    EXPECT_EQ(copied.firstLine.view(), textOf(2999));
 }

@@ -26,7 +26,7 @@ using testing::ThrowsMessage;
 
 namespace {
 
-using Entries = std::vector<Ttablazatelem>;
+using Entries = std::vector<SubtitleEntry>;
 
 // Each line followed by `end`.
 std::string lines(std::initializer_list<std::string_view> items, std::string_view end = "\r\n") {
@@ -38,14 +38,14 @@ std::string lines(std::initializer_list<std::string_view> items, std::string_vie
     return text;
 }
 
-Entries entriesOf(const TEntryList& list) {
+Entries entriesOf(const EntryList& list) {
     return {list.begin(), list.end()};
 }
 
 class Reader : public testing::Test {
 protected:
     bool read(std::string_view bytes, ReadMode mode = ReadMode::Fresh) {
-        return ReadSubtitleFile(m_dir.write("in.srt", bytes), m_list, m_charset, mode);
+        return readSubtitleFile(m_dir.write("in.srt", bytes), m_list, m_charset, mode);
     }
     Entries readFresh(std::string_view bytes) {
         m_list.clear();
@@ -58,7 +58,7 @@ protected:
     }
 
     TempFolder m_dir;
-    TEntryList m_list;
+    EntryList m_list;
     TextCharset m_charset = TextCharset::utf8();
 };
 
@@ -259,7 +259,7 @@ TEST_F(Reader, SecondTextLikeTheNextNumberStartsTheNextBlock) {
 }
 
 TEST_F(Reader, AppendStartsAtTheFirstLinesNumberAndAfterTheLastFinish) {
-    const Ttablazatelem existing = makeEntry("00:00:01:000", "00:00:10:000", "old");
+    const SubtitleEntry existing = makeEntry("00:00:01:000", "00:00:10:000", "old");
     const struct {
         const char* name;
         std::string bytes;
@@ -318,7 +318,7 @@ TEST_F(Reader, AppendConvertsTheFirstLineBeforeLookingAtTheList) {
     EXPECT_THAT([&] { read("", ReadMode::Append); }, throwsNotAnInteger(""));
     EXPECT_EQ(m_list.count(), 0);
 
-    const Ttablazatelem existing = makeEntry("00:00:01:000", "00:00:02:000", "old");
+    const SubtitleEntry existing = makeEntry("00:00:01:000", "00:00:02:000", "old");
     m_list.append(existing);
     EXPECT_THAT([&] { read("1 \r\n" + good, ReadMode::Append); }, throwsNotAnInteger("1 "));
     EXPECT_THAT([&] { read("", ReadMode::Append); }, throwsNotAnInteger(""));
@@ -339,13 +339,13 @@ TEST_F(Reader, FilesThatCannotBeReadLeaveTheListAlone) {
         {m_dir.file(std::string(256, 'n')), "Invalid filename", 3},
         {m_dir.file("folder"), "File access denied", 5},
     };
-    const Ttablazatelem existing = makeEntry("00:00:01:000", "00:00:02:000", "old");
+    const SubtitleEntry existing = makeEntry("00:00:01:000", "00:00:02:000", "old");
     m_list.append(existing);
     for (const auto& c : cases) {
         for (const ReadMode mode : {ReadMode::Fresh, ReadMode::Append}) {
             SCOPED_TRACE(c.name);
             try {
-                ReadSubtitleFile(c.name, m_list, m_charset, mode);
+                readSubtitleFile(c.name, m_list, m_charset, mode);
                 ADD_FAILURE() << "no error";
             } catch (const IoError& error) {
                 EXPECT_STREQ(error.what(), c.message);
@@ -361,7 +361,7 @@ TEST_F(Reader, UnreadableFileIsAccessDenied) {
         GTEST_SKIP() << "permission checks do not apply to root";
     const std::string name = m_dir.write("locked.srt", lines(helloGoodMorningLines));
     ASSERT_EQ(::chmod(name.c_str(), 0200), 0);
-    EXPECT_THAT([&] { ReadSubtitleFile(name, m_list, m_charset, ReadMode::Fresh); },
+    EXPECT_THAT([&] { readSubtitleFile(name, m_list, m_charset, ReadMode::Fresh); },
                 ThrowsMessage<IoError>(StrEq("File access denied")));
     EXPECT_EQ(m_list.count(), 0);
 }
@@ -396,9 +396,9 @@ TEST_F(Reader, BufferBoundariesDoNotChangeWhatIsRead) {
             SCOPED_TRACE(testing::Message() << "chunk " << chunk);
             const int fd = ::open(name.c_str(), O_RDONLY);
             ASSERT_GE(fd, 0);
-            TEntryList chunked;
+            EntryList chunked;
             TextCharset charset = TextCharset::utf8();
-            EXPECT_TRUE(ReadSubtitleFd(fd, name, chunked, charset, ReadMode::Fresh, chunk));
+            EXPECT_TRUE(readSubtitleFd(fd, name, chunked, charset, ReadMode::Fresh, chunk));
             ::close(fd);
             EXPECT_EQ(entriesOf(chunked), c.expected);
         }
@@ -426,7 +426,7 @@ TEST_F(Reader, RefusesWhatIsNotARegularFileWithoutWaiting) {
             const ChildOutcome read = inChild(
                 [&] {
                     try {
-                        ReadSubtitleFile(name, m_list, m_charset, mode);
+                        readSubtitleFile(name, m_list, m_charset, mode);
                         return std::string("read");
                     } catch (const IoError& error) {
                         return std::string(error.text());

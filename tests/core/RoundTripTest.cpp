@@ -17,19 +17,19 @@ class RandomList {
 public:
     explicit RandomList(std::uint32_t seed) : m_random(seed) {}
 
-    std::vector<Ttablazatelem> make() {
-        std::vector<Ttablazatelem> entries(pick(0, 30));
+    std::vector<SubtitleEntry> make() {
+        std::vector<SubtitleEntry> entries(pick(0, 30));
         for (std::size_t i = 0; i < entries.size(); ++i) {
-            Ttablazatelem& entry = entries[i];
-            entry.setTimes(SecondsToDigits(anyTime()), SecondsToDigits(anyTime()));
-            entry.Text = anyText();
+            SubtitleEntry& entry = entries[i];
+            entry.setTimes(digitsFromSeconds(anyTime()), digitsFromSeconds(anyTime()));
+            entry.firstLine = anyText();
             // A second line that shows the next block's number would be read as that number.
             const std::string nextNumber = std::to_string(i + 2);
             std::string text2;
             do
                 text2 = pick(0, 2) == 0 ? std::string() : anyText();
             while (text2 == nextNumber);
-            entry.Text2 = text2;
+            entry.secondLine = text2;
         }
         return entries;
     }
@@ -73,15 +73,15 @@ TEST(RoundTrip, WrittenListsReadBackEntryByEntry) {
     RandomList lists(12345);
     for (int round = 0; round < 400; ++round) {
         SCOPED_TRACE(testing::Message() << "list " << round);
-        const std::vector<Ttablazatelem> entries = lists.make();
-        TEntryList written;
-        for (const Ttablazatelem& entry : entries)
+        const std::vector<SubtitleEntry> entries = lists.make();
+        EntryList written;
+        for (const SubtitleEntry& entry : entries)
             written.append(entry);
 
-        kiir(written, name);
-        TEntryList back;
+        writeSubtitleFile(written, name);
+        EntryList back;
         TextCharset charset = TextCharset::utf8();
-        ASSERT_TRUE(ReadSubtitleFile(name, back, charset, ReadMode::Fresh));
+        ASSERT_TRUE(readSubtitleFile(name, back, charset, ReadMode::Fresh));
 
         ASSERT_EQ(back.count(), written.count());
         for (int i = 0; i < back.count(); ++i) {
@@ -96,20 +96,21 @@ TEST(RoundTrip, WrittenListsReadBackEntryByEntry) {
 TEST(RoundTrip, LongListsComeBackWholeAndAFailureKeepsWhatCameBefore) {
     TempFolder dir;
     const std::string name = dir.file("long.srt");
-    TEntryList written;
+    EntryList written;
     for (int i = 0; i < 3000; ++i) {
-        Ttablazatelem entry;
-        entry.setTimes(MillisecondsToDigits(i * 1000LL), MillisecondsToDigits(i * 1000LL + 500));
-        entry.Text = "line " + std::to_string(i);
+        SubtitleEntry entry;
+        entry.setTimes(digitsFromMilliseconds(i * 1000LL),
+                       digitsFromMilliseconds(i * 1000LL + 500));
+        entry.firstLine = "line " + std::to_string(i);
         if (i % 3 == 0)
-            entry.Text2 = std::string(100 + i % 60, static_cast<char>('a' + i % 26));
+            entry.secondLine = std::string(100 + i % 60, static_cast<char>('a' + i % 26));
         written.append(entry);
     }
-    kiir(written, name);
+    writeSubtitleFile(written, name);
 
-    TEntryList back;
+    EntryList back;
     TextCharset charset = TextCharset::utf8();
-    ASSERT_TRUE(ReadSubtitleFile(name, back, charset, ReadMode::Fresh));
+    ASSERT_TRUE(readSubtitleFile(name, back, charset, ReadMode::Fresh));
     ASSERT_EQ(back.count(), written.count());
     for (int i = 0; i < back.count(); ++i)
         ASSERT_EQ(back.at(i), written.at(i)) << "entry " << i;
@@ -120,7 +121,7 @@ TEST(RoundTrip, LongListsComeBackWholeAndAFailureKeepsWhatCameBefore) {
     ASSERT_NE(block, std::string::npos);
     text[block + 8] = 'x';
     back.clear();
-    EXPECT_THROW(ReadSubtitleFile(dir.write("broken.srt", text), back, charset, ReadMode::Fresh),
+    EXPECT_THROW(readSubtitleFile(dir.write("broken.srt", text), back, charset, ReadMode::Fresh),
                  IntegerConversionError);
     ASSERT_EQ(back.count(), 2499);
     for (int i = 0; i < back.count(); ++i)

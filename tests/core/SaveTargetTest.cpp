@@ -31,16 +31,16 @@ namespace {
 const std::string oldContent = "1\r\n00:00:01:000 --> 00:00:02:000\r\nthe old subtitle\r\n\r\n";
 const std::string newContent = "1\r\n00:00:01:000 --> 00:00:02:000\r\nnew\r\n\r\n";
 
-const TEntryList& newList() {
-    static TEntryList list;
+const EntryList& newList() {
+    static EntryList list;
     if (list.count() == 0)
         list.append(makeEntry("00:00:01:000", "00:00:02:000", "new"));
     return list;
 }
 
 // Large enough that writing it takes a while and crosses a small size limit.
-const TEntryList& bigList(int entries) {
-    static TEntryList list;
+const EntryList& bigList(int entries) {
+    static EntryList list;
     for (int i = list.count(); i < entries; ++i)
         list.append(makeEntry("00:00:01:000", "00:00:02:000",
                               "a line of text that takes some room in the file"));
@@ -48,10 +48,10 @@ const TEntryList& bigList(int entries) {
 }
 
 // The error text of a save, empty when it succeeded.
-std::string save(const TEntryList& list, const std::string& name,
+std::string save(const EntryList& list, const std::string& name,
                  TempFiles tempFiles = TempFiles::UnnamedWhereAvailable) {
     try {
-        kiir(list, name, tempFiles);
+        writeSubtitleFile(list, name, tempFiles);
         return "";
     } catch (const IoError& error) {
         return std::string(error.text());
@@ -259,7 +259,7 @@ TEST(SaveTargets, WritesInPlaceWhereARenameWouldChangeTheFile) {
 TEST(SaveTargets, ASizeLimitFailsTheSaveAndKeepsTheOldContent) {
     TempFolder dir;
     const std::string name = dir.write("sub.srt", oldContent);
-    const TEntryList& big = bigList(5000);
+    const EntryList& big = bigList(5000);
     for (const bool hardLinked : {false, true}) {
         SCOPED_TRACE(hardLinked ? "in place" : "by rename");
         if (hardLinked)
@@ -286,7 +286,7 @@ TEST(SaveTargets, ASizeLimitFailsTheSaveAndKeepsTheOldContent) {
 TEST(SaveTargets, AKilledSaveLeavesTheOldFileAndNothingElse) {
     TempFolder dir;
     const std::string name = dir.write("sub.srt", oldContent);
-    const TEntryList& big = bigList(1000000);
+    const EntryList& big = bigList(1000000);
     for (const bool unnamed : {true, false}) {
         SCOPED_TRACE(unnamed ? "unnamed temporary file" : "named temporary file");
         const TempFiles tempFiles = unnamed ? TempFiles::UnnamedWhereAvailable : TempFiles::Named;

@@ -15,23 +15,23 @@ using testing::ThrowsMessage;
 
 namespace {
 
-using Entries = std::vector<Ttablazatelem>;
+using Entries = std::vector<SubtitleEntry>;
 
-Entries entriesOf(const TEntryList& list) {
+Entries entriesOf(const EntryList& list) {
     return {list.begin(), list.end()};
 }
 
-void fill(TEntryList& list, const Entries& entries) {
-    for (const Ttablazatelem& entry : entries)
+void fill(EntryList& list, const Entries& entries) {
+    for (const SubtitleEntry& entry : entries)
         list.append(entry);
 }
 
 // An entry whose fields hold whatever the user or a file put there.
-Ttablazatelem rawEntry(TTimeDigits start, TTimeDigits finish) {
-    Ttablazatelem entry;
-    entry.StartTime = start;
-    entry.FinishTime = finish;
-    entry.Text = "text";
+SubtitleEntry rawEntry(TimeDigits start, TimeDigits finish) {
+    SubtitleEntry entry;
+    entry.startDigits = start;
+    entry.finishDigits = finish;
+    entry.firstLine = "text";
     return entry;
 }
 
@@ -40,8 +40,8 @@ struct Amount {
     bool add;
 };
 
-void shift(TEntryList& list, const Amount& a) {
-    ApplyShift(list, a.hour, a.min, a.sec, a.msec, a.add);
+void shift(EntryList& list, const Amount& a) {
+    shiftAllEntries(list, {a.hour, a.min, a.sec, a.msec, a.add});
 }
 
 const std::string outOfRange = "Error: The shifted time is out of range!";
@@ -106,7 +106,7 @@ TEST(Shift, MovesDigitsAndSecondsAlike) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        TEntryList list;
+        EntryList list;
         fill(list, {makeEntry(c.start, c.finish, "line", "line 2")});
         shift(list, c.amount);
         EXPECT_EQ(entriesOf(list), Entries{makeEntry(c.newStart, c.newFinish, "line", "line 2")});
@@ -131,7 +131,7 @@ TEST(Shift, ResultOutsideTheDayChangesNothing) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const Entries before = {makeEntry(c.start, c.finish, "line")};
-        TEntryList list;
+        EntryList list;
         fill(list, before);
         EXPECT_THAT([&] { shift(list, c.amount); },
                     ThrowsMessage<ShiftRangeError>(StrEq(outOfRange)));
@@ -166,29 +166,29 @@ TEST(Shift, AmountIsConvertedAndTestedFirst) {
     for (const auto& c : cases) {
         const Amount& a = c.amount;
         SCOPED_TRACE(testing::Message() << a.hour << '|' << a.min << '|' << a.sec << '|' << a.msec);
-        TEntryList list;
+        EntryList list;
         fill(list, before);
         EXPECT_THAT([&] { shift(list, a); }, ThrowsMessage<std::runtime_error>(StrEq(c.message)));
         EXPECT_EQ(entriesOf(list), before);
-        TEntryList empty;
+        EntryList empty;
         EXPECT_THAT([&] { shift(empty, a); }, ThrowsMessage<std::runtime_error>(StrEq(c.message)));
     }
-    TEntryList empty;
-    EXPECT_NO_THROW(ApplyShift(empty, "1", "0", "0", "0", true));
+    EntryList empty;
+    EXPECT_NO_THROW((shiftAllEntries(empty, {"1", "0", "0", "0", true})));
     EXPECT_EQ(empty.count(), 0);
 
     // Fields are taken modulo 65536, so 65537 hours are one hour.
-    TEntryList list;
+    EntryList list;
     fill(list, before);
-    ApplyShift(list, "65537", "0", "0", "0", true);
+    shiftAllEntries(list, {"65537", "0", "0", "0", true});
     EXPECT_EQ(entriesOf(list), Entries{makeEntry("01:00:01:000", "01:00:02:000")});
 }
 
 TEST(Shift, FirstBadEntryStopsTheShiftBeforeAnyChange) {
-    const TTimeDigits good = {"00", "00", "05", "000"};
+    const TimeDigits good = {"00", "00", "05", "000"};
     const struct {
         const char* name;
-        TTimeDigits start, finish;
+        TimeDigits start, finish;
         bool add;
         std::string message;
     } cases[] = {
@@ -215,22 +215,25 @@ TEST(Shift, FirstBadEntryStopsTheShiftBeforeAnyChange) {
         const Entries before = {makeEntry("00:00:02:000", "00:00:03:000", "first"),
                                 rawEntry(c.start, c.finish),
                                 makeEntry("00:00:08:000", "00:00:09:000", "third")};
-        TEntryList list;
+        EntryList list;
         fill(list, before);
-        EXPECT_THAT([&] { ApplyShift(list, "0", "0", "1", "0", c.add); },
-                    ThrowsMessage<std::runtime_error>(StrEq(c.message)));
+        EXPECT_THAT(
+            [&] {
+                shiftAllEntries(list, {"0", "0", "1", "0", c.add});
+            },
+            ThrowsMessage<std::runtime_error>(StrEq(c.message)));
         EXPECT_EQ(entriesOf(list), before);
     }
 }
 
 TEST(Shift, ZeroAmountRewritesDigitsAtFullWidthAndSecondsFromThem) {
-    Ttablazatelem narrow = rawEntry({" 1", "2", "+3", "5"}, {"01", "02", "03", "50"});
-    narrow.StartSec = 99;  // not what the digits say
-    narrow.FinishSec = -1; // nor this
-    TEntryList list;
+    SubtitleEntry narrow = rawEntry({" 1", "2", "+3", "5"}, {"01", "02", "03", "50"});
+    narrow.startSeconds = 99;  // not what the digits say
+    narrow.finishSeconds = -1; // nor this
+    EntryList list;
     fill(list, {narrow, makeEntry("00:00:00:000", "00:00:00:000")});
 
-    ApplyShift(list, "0", "0", "0", "0", true);
+    shiftAllEntries(list, {"0", "0", "0", "0", true});
 
     EXPECT_EQ(entriesOf(list), (Entries{makeEntry("01:02:03:005", "01:02:03:050", "text"),
                                         makeEntry("00:00:00:000", "00:00:00:000")}));
@@ -238,11 +241,11 @@ TEST(Shift, ZeroAmountRewritesDigitsAtFullWidthAndSecondsFromThem) {
 
 TEST(Shift, KeepsTheListOrderAndLeavesTextsAlone) {
     // Out of time order on purpose: the shift neither sorts nor tests overlaps.
-    TEntryList list;
+    EntryList list;
     fill(list, {makeEntry("00:00:05:000", "00:00:06:000", "b", "b2"),
                 makeEntry("00:00:01:000", "00:00:09:000", "a", ""),
                 makeEntry("00:00:02:000", "00:00:01:000", "c", "c2")});
-    ApplyShift(list, "0", "0", "0", "250", false);
+    shiftAllEntries(list, {"0", "0", "0", "250", false});
     EXPECT_EQ(entriesOf(list), (Entries{makeEntry("00:00:04:750", "00:00:05:750", "b", "b2"),
                                         makeEntry("00:00:00:750", "00:00:08:750", "a", ""),
                                         makeEntry("00:00:01:750", "00:00:00:750", "c", "c2")}));
@@ -254,8 +257,8 @@ TEST(Shift, DigitsAndSecondsAgreeAfterAnyShift) {
     std::uniform_int_distribution<int> amountMs(0, hour), inner(hour, day - hour - 1),
         edge(0, 2 * hour - 1), count(0, 20);
     const auto entryAt = [](int startMs, int finishMs) {
-        return makeEntry(DigitsToText(MillisecondsToDigits(startMs)),
-                         DigitsToText(MillisecondsToDigits(finishMs)));
+        return makeEntry(timeText(digitsFromMilliseconds(startMs)),
+                         timeText(digitsFromMilliseconds(finishMs)));
     };
     for (int round = 0; round < 300; ++round) {
         Entries entries;
@@ -277,32 +280,32 @@ TEST(Shift, DigitsAndSecondsAgreeAfterAnyShift) {
         SCOPED_TRACE(testing::Message() << round << ": " << (add ? '+' : '-') << amount);
 
         bool fits = true;
-        for (const Ttablazatelem& e : entries) {
-            for (const double sec : {e.StartSec, e.FinishSec}) {
+        for (const SubtitleEntry& e : entries) {
+            for (const double sec : {e.startSeconds, e.finishSeconds}) {
                 const long long moved = std::llround(sec * 1000) + (add ? amount : -amount);
                 fits = fits && moved >= 0 && moved < day;
             }
         }
 
-        TEntryList list;
+        EntryList list;
         fill(list, entries);
         if (!fits) {
-            EXPECT_THROW(ApplyShift(list, h, m, s, ms, add), ShiftRangeError);
+            EXPECT_THROW((shiftAllEntries(list, {h, m, s, ms, add})), ShiftRangeError);
             EXPECT_EQ(entriesOf(list), entries);
             continue;
         }
-        ApplyShift(list, h, m, s, ms, add);
+        shiftAllEntries(list, {h, m, s, ms, add});
         ASSERT_EQ(list.count(), n);
         for (int i = 0; i < n; ++i) {
-            const Ttablazatelem& e = list.at(i);
-            EXPECT_EQ(e.StartSec, DigitsToSeconds(e.StartTime));
-            EXPECT_EQ(e.FinishSec, DigitsToSeconds(e.FinishTime));
-            EXPECT_EQ(std::llround(e.StartSec * 1000),
-                      std::llround(entries[i].StartSec * 1000) + (add ? amount : -amount));
-            EXPECT_EQ(std::llround(e.FinishSec * 1000),
-                      std::llround(entries[i].FinishSec * 1000) + (add ? amount : -amount));
-            EXPECT_EQ(DigitsToText(e.StartTime).size(), 12u);
-            EXPECT_EQ(DigitsToText(e.FinishTime).size(), 12u);
+            const SubtitleEntry& e = list.at(i);
+            EXPECT_EQ(e.startSeconds, secondsFromDigits(e.startDigits));
+            EXPECT_EQ(e.finishSeconds, secondsFromDigits(e.finishDigits));
+            EXPECT_EQ(std::llround(e.startSeconds * 1000),
+                      std::llround(entries[i].startSeconds * 1000) + (add ? amount : -amount));
+            EXPECT_EQ(std::llround(e.finishSeconds * 1000),
+                      std::llround(entries[i].finishSeconds * 1000) + (add ? amount : -amount));
+            EXPECT_EQ(timeText(e.startDigits).size(), 12u);
+            EXPECT_EQ(timeText(e.finishDigits).size(), 12u);
         }
     }
 }

@@ -18,13 +18,13 @@ using testing::ThrowsMessage;
 
 namespace {
 
-TTimeDigits digits(std::string_view hour, std::string_view min, std::string_view sec,
-                   std::string_view msec) {
-    TTimeDigits result;
-    result.Hour = hour;
-    result.Min = min;
-    result.Sec = sec;
-    result.MSec = msec;
+TimeDigits digits(std::string_view hour, std::string_view min, std::string_view sec,
+                  std::string_view msec) {
+    TimeDigits result;
+    result.hours = hour;
+    result.minutes = min;
+    result.seconds = sec;
+    result.milliseconds = msec;
     return result;
 }
 
@@ -34,7 +34,7 @@ std::string notAnInteger(std::string_view text) {
 
 } // namespace
 
-TEST(SecondsToDigits, RoundsOnceToTheMillisecondWithHalvesToEven) {
+TEST(DigitsFromSeconds, RoundsOnceToTheMillisecondWithHalvesToEven) {
     constexpr double inf = std::numeric_limits<double>::infinity();
     const struct {
         double seconds;
@@ -64,13 +64,13 @@ TEST(SecondsToDigits, RoundsOnceToTheMillisecondWithHalvesToEven) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << std::setprecision(17) << c.seconds);
-        EXPECT_EQ(DigitsToText(SecondsToDigits(c.seconds)), c.text);
+        EXPECT_EQ(timeText(digitsFromSeconds(c.seconds)), c.text);
     }
 }
 
-TEST(DigitsToSeconds, AddsTheFieldsWithoutRangeTests) {
+TEST(SecondsFromDigits, AddsTheFieldsWithoutRangeTests) {
     const struct {
-        TTimeDigits digits;
+        TimeDigits digits;
         double seconds;
     } cases[] = {
         {digits("01", "02", "03", "500"), 3723.5},     {digits("00", "75", "00", "000"), 4500},
@@ -78,14 +78,14 @@ TEST(DigitsToSeconds, AddsTheFieldsWithoutRangeTests) {
         {digits("99", "99", "99", "999"), 362439.999},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(DigitsToText(c.digits));
-        EXPECT_EQ(DigitsToSeconds(c.digits), c.seconds);
+        SCOPED_TRACE(timeText(c.digits));
+        EXPECT_EQ(secondsFromDigits(c.digits), c.seconds);
     }
 }
 
-TEST(DigitsToSeconds, NamesTheFirstFieldThatIsNotAnInteger) {
+TEST(SecondsFromDigits, NamesTheFirstFieldThatIsNotAnInteger) {
     const struct {
-        TTimeDigits digits;
+        TimeDigits digits;
         const char* bad;
     } cases[] = {
         {digits("x", "y", "z", "w"), "x"},      {digits("00", "y", "z", "w"), "y"},
@@ -93,8 +93,8 @@ TEST(DigitsToSeconds, NamesTheFirstFieldThatIsNotAnInteger) {
         {digits("1:", "2:", "3:", "00"), "1:"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(DigitsToText(c.digits));
-        EXPECT_THAT([&] { DigitsToSeconds(c.digits); },
+        SCOPED_TRACE(timeText(c.digits));
+        EXPECT_THAT([&] { secondsFromDigits(c.digits); },
                     ThrowsMessage<IntegerConversionError>(StrEq(notAnInteger(c.bad))));
     }
 }
@@ -103,7 +103,7 @@ TEST(TimeText, FieldsComeFromFixedColumnsAndGoBackUnfilled) {
     const struct {
         const char* text;
         std::size_t first;
-        TTimeDigits expected;
+        TimeDigits expected;
     } cases[] = {
         {"01:02:03:500", 1, digits("01", "02", "03", "500")},
         {"01.02.03,500", 1, digits("01", "02", "03", "500")},
@@ -117,24 +117,24 @@ TEST(TimeText, FieldsComeFromFixedColumnsAndGoBackUnfilled) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << '"' << c.text << "\" from " << c.first);
-        EXPECT_EQ(TextToDigits(c.text, c.first), c.expected);
+        EXPECT_EQ(digitsFromText(c.text, c.first), c.expected);
     }
 
     // Short fields are shown as they are, not filled.
-    const TTimeDigits shortMSec = TextToDigits("01:02:03:5");
-    EXPECT_EQ(DigitsToText(shortMSec), "01:02:03:5");
-    EXPECT_EQ(DigitsToSeconds(shortMSec), 3723.005);
+    const TimeDigits shortMSec = digitsFromText("01:02:03:5");
+    EXPECT_EQ(timeText(shortMSec), "01:02:03:5");
+    EXPECT_EQ(secondsFromDigits(shortMSec), 3723.005);
 }
 
 TEST(TimeDigits, FieldsKeepOnlyTheirFirstCharacters) {
-    TTimeDigits time;
-    time.Hour = std::string_view("123");
-    time.MSec = std::string_view("98765");
-    EXPECT_EQ(time.Hour.view(), "12");
-    EXPECT_EQ(time.MSec.view(), "987");
+    TimeDigits time;
+    time.hours = std::string_view("123");
+    time.milliseconds = std::string_view("98765");
+    EXPECT_EQ(time.hours.view(), "12");
+    EXPECT_EQ(time.milliseconds.view(), "987");
 }
 
-TEST(TextToInteger, AcceptsBlanksSignAndDigitsOnly) {
+TEST(ParseInteger, AcceptsBlanksSignAndDigitsOnly) {
     const struct {
         const char* text;
         std::int32_t value;
@@ -151,7 +151,7 @@ TEST(TextToInteger, AcceptsBlanksSignAndDigitsOnly) {
     };
     for (const auto& c : accepted) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(TextToInteger(c.text), c.value);
+        EXPECT_EQ(parseInteger(c.text), c.value);
     }
 
     const char* rejected[] = {
@@ -161,7 +161,7 @@ TEST(TextToInteger, AcceptsBlanksSignAndDigitsOnly) {
     };
     for (const char* text : rejected) {
         SCOPED_TRACE(text);
-        EXPECT_THAT([&] { TextToInteger(text); },
+        EXPECT_THAT([&] { parseInteger(text); },
                     ThrowsMessage<IntegerConversionError>(StrEq(notAnInteger(text))));
     }
 }
@@ -180,22 +180,22 @@ TEST(TimeDigits, NormalFormSurvivesEveryConversion) {
         std::snprintf(text, sizeof text, "%02d:%02d:%02d:%03d", h, m, s, ms);
         SCOPED_TRACE(text);
 
-        const TTimeDigits time = TextToDigits(text);
-        ASSERT_EQ(DigitsToText(time), text);
-        const double seconds = DigitsToSeconds(time);
+        const TimeDigits time = digitsFromText(text);
+        ASSERT_EQ(timeText(time), text);
+        const double seconds = secondsFromDigits(time);
         ASSERT_EQ(seconds, (h * 3600 + m * 60 + s) + ms / 1000.0);
-        ASSERT_EQ(SecondsToDigits(seconds), time);
+        ASSERT_EQ(digitsFromSeconds(seconds), time);
     }
 }
 
-TEST(SecondsToDigits, StaysWithinHalfAMillisecondOfAnyPosition) {
+TEST(DigitsFromSeconds, StaysWithinHalfAMillisecondOfAnyPosition) {
     std::mt19937 random(7);
     std::uniform_real_distribution<double> anyPosition(0, 359999.999);
     for (int i = 0; i < 20000; ++i) {
         const double seconds = anyPosition(random);
-        const TTimeDigits time = SecondsToDigits(seconds);
+        const TimeDigits time = digitsFromSeconds(seconds);
         SCOPED_TRACE(testing::Message() << std::setprecision(17) << seconds);
-        ASSERT_EQ(DigitsToText(time).size(), 12u);
-        ASSERT_LE(std::abs(DigitsToSeconds(time) - seconds), 0.0005 + 1e-9);
+        ASSERT_EQ(timeText(time).size(), 12u);
+        ASSERT_LE(std::abs(secondsFromDigits(time) - seconds), 0.0005 + 1e-9);
     }
 }

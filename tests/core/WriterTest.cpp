@@ -31,8 +31,8 @@ mode_t modeOf(const std::string& path) {
     return st.st_mode & 07777;
 }
 
-const TEntryList& oneEntryList() {
-    static TEntryList list;
+const EntryList& oneEntryList() {
+    static EntryList list;
     if (list.count() == 0)
         list.append(makeEntry("00:00:01:000", "00:00:02:000", "new"));
     return list;
@@ -49,11 +49,11 @@ const std::string oneEntryFile = "1\r\n00:00:01:000 --> 00:00:02:000\r\nnew\r\n\
 
 TEST(Writer, WritesNumberedBlocksWithCrLf) {
     TempFolder dir;
-    TEntryList list;
+    EntryList list;
     list.append(makeEntry("00:00:00:500", "00:00:02:250", "Hello"));
     list.append(makeEntry("00:01:03:000", "00:01:04:500", "Good", "morning"));
 
-    kiir(list, dir.file("two.srt"));
+    writeSubtitleFile(list, dir.file("two.srt"));
 
     EXPECT_EQ(TempFolder::read(dir.file("two.srt")), "1\r\n"
                                                      "00:00:00:500 --> 00:00:02:250\r\n"
@@ -89,32 +89,32 @@ TEST(Writer, WritesTextsAndFieldsExactlyAsHeld) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.text.substr(0, 40)) + " / " +
                      testing::PrintToString(c.text2.substr(0, 40)));
-        TEntryList list;
+        EntryList list;
         list.append(makeEntry("00:00:01:000", "00:00:02:000", c.text, c.text2));
-        kiir(list, dir.file("texts.srt"));
+        writeSubtitleFile(list, dir.file("texts.srt"));
         EXPECT_EQ(TempFolder::read(dir.file("texts.srt")),
                   "1\r\n00:00:01:000 --> 00:00:02:000\r\n" + c.block);
     }
 
     // Fields go out as they stand, short ones included: nothing is filled or cut.
-    Ttablazatelem odd;
-    odd.StartTime = {"1", "2", "3", "4"};
-    odd.FinishTime = {"ab", "", " f", "ghi"};
-    TEntryList list;
+    SubtitleEntry odd;
+    odd.startDigits = {"1", "2", "3", "4"};
+    odd.finishDigits = {"ab", "", " f", "ghi"};
+    EntryList list;
     list.append(odd);
-    kiir(list, dir.file("odd.srt"));
+    writeSubtitleFile(list, dir.file("odd.srt"));
     EXPECT_EQ(TempFolder::read(dir.file("odd.srt")), "1\r\n1:2:3:4 --> ab:: f:ghi\r\n\r\n\r\n");
 }
 
 TEST(Writer, NumbersBlocksOneToNInListOrder) {
     TempFolder dir;
-    TEntryList list;
+    EntryList list;
     // Out of time order and overlapping, as a fresh reading may leave them.
     for (int i = 0; i < 12; ++i) {
         const std::string text = std::to_string(100 - i);
         list.append(makeEntry(i % 2 ? "00:00:05:000" : "00:00:01:000", "00:00:09:000", text));
     }
-    kiir(list, dir.file("twelve.srt"));
+    writeSubtitleFile(list, dir.file("twelve.srt"));
 
     std::string expected;
     for (int i = 0; i < 12; ++i) {
@@ -128,18 +128,18 @@ TEST(Writer, NumbersBlocksOneToNInListOrder) {
 TEST(Writer, EmptyListGivesAnEmptyFile) {
     TempFolder dir;
     const std::string name = dir.write("old.srt", "old content\r\n");
-    kiir(TEntryList(), name);
+    writeSubtitleFile(EntryList(), name);
     EXPECT_TRUE(fs::exists(name));
     EXPECT_EQ(fs::file_size(name), 0u);
 
-    kiir(TEntryList(), dir.file("new.srt"));
+    writeSubtitleFile(EntryList(), dir.file("new.srt"));
     EXPECT_EQ(fs::file_size(dir.file("new.srt")), 0u);
 }
 
 TEST(Writer, ReplacesAFileAndLeavesNothingElseBehind) {
     TempFolder dir;
     const std::string name = dir.write("sub.srt", "old content\r\n");
-    kiir(oneEntryList(), name);
+    writeSubtitleFile(oneEntryList(), name);
     EXPECT_EQ(TempFolder::read(name), oneEntryFile);
     EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"sub.srt"});
 }
@@ -148,7 +148,7 @@ TEST(Writer, AcceptsAPlainNameInTheCurrentFolder) {
     TempFolder dir;
     const fs::path before = fs::current_path();
     fs::current_path(dir.path());
-    EXPECT_NO_THROW(kiir(oneEntryList(), "plain.srt"));
+    EXPECT_NO_THROW(writeSubtitleFile(oneEntryList(), "plain.srt"));
     fs::current_path(before);
     EXPECT_EQ(TempFolder::read(dir.file("plain.srt")), oneEntryFile);
     EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"plain.srt"});
@@ -160,14 +160,14 @@ TEST(Writer, ReplacedFileKeepsItsPermissionBits) {
         SCOPED_TRACE(testing::Message() << std::oct << mode);
         const std::string name = dir.write("mode.srt", "old");
         ASSERT_EQ(::chmod(name.c_str(), mode), 0);
-        kiir(oneEntryList(), name);
+        writeSubtitleFile(oneEntryList(), name);
         EXPECT_EQ(modeOf(name), mode);
         EXPECT_EQ(TempFolder::read(name), oneEntryFile);
     }
 
     // A new file is made like any other: the umask decides.
     const mode_t oldMask = ::umask(022);
-    kiir(oneEntryList(), dir.file("fresh.srt"));
+    writeSubtitleFile(oneEntryList(), dir.file("fresh.srt"));
     ::umask(oldMask);
     EXPECT_EQ(modeOf(dir.file("fresh.srt")), 0644u);
 }
@@ -181,7 +181,7 @@ TEST(Writer, ThroughASymbolicLinkReplacesTheFileItPointsTo) {
     fs::create_symlink("../real/sub.srt", dir.path() / "links/near.srt");
     fs::create_symlink(dir.path() / "links/near.srt", dir.path() / "far.srt");
 
-    kiir(oneEntryList(), dir.file("far.srt"));
+    writeSubtitleFile(oneEntryList(), dir.file("far.srt"));
 
     EXPECT_EQ(TempFolder::read(real), oneEntryFile);
     EXPECT_TRUE(fs::is_symlink(dir.path() / "far.srt"));
@@ -192,7 +192,7 @@ TEST(Writer, ThroughASymbolicLinkReplacesTheFileItPointsTo) {
 
     // A link to a file not yet there makes the file and stays a link.
     fs::create_symlink("later.srt", dir.path() / "dangling.srt");
-    kiir(oneEntryList(), dir.file("dangling.srt"));
+    writeSubtitleFile(oneEntryList(), dir.file("dangling.srt"));
     EXPECT_TRUE(fs::is_symlink(dir.path() / "dangling.srt"));
     EXPECT_EQ(TempFolder::read(dir.file("later.srt")), oneEntryFile);
 }
@@ -213,7 +213,7 @@ TEST(Writer, ReportsNamesThatCannotBeWritten) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_THAT([&] { kiir(oneEntryList(), c.name); },
+        EXPECT_THAT([&] { writeSubtitleFile(oneEntryList(), c.name); },
                     ThrowsMessage<IoError>(StrEq(c.message)));
     }
     EXPECT_TRUE(fs::is_directory(dir.path() / "folder"));
@@ -221,7 +221,7 @@ TEST(Writer, ReportsNamesThatCannotBeWritten) {
     EXPECT_EQ(namesIn(dir.path()), (std::set<std::string>{"file", "folder"}));
 
     // The longest name the system allows still saves: the temporary name must fit too.
-    kiir(oneEntryList(), dir.file(longest));
+    writeSubtitleFile(oneEntryList(), dir.file(longest));
     EXPECT_EQ(TempFolder::read(dir.file(longest)), oneEntryFile);
     EXPECT_EQ(namesIn(dir.path()), (std::set<std::string>{"file", "folder", longest}));
 }
@@ -231,7 +231,7 @@ TEST(Writer, WriteProtectedFileIsRefusedAndKept) {
     TempFolder dir;
     const std::string name = dir.write("locked.srt", "old content");
     ASSERT_EQ(::chmod(name.c_str(), 0444), 0);
-    EXPECT_THAT([&] { kiir(oneEntryList(), name); },
+    EXPECT_THAT([&] { writeSubtitleFile(oneEntryList(), name); },
                 ThrowsMessage<IoError>(StrEq("File access denied")));
     EXPECT_EQ(TempFolder::read(name), "old content");
     EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"locked.srt"});
@@ -249,7 +249,7 @@ TEST(Writer, NewFileInAFolderWithoutWriteAccessIsRefused) {
         fs::path folder;
         ~Reopen() { ::chmod(folder.c_str(), 0755); }
     } reopen{dir.path() / "closed"};
-    EXPECT_THAT([&] { kiir(oneEntryList(), dir.file("closed/new.srt")); },
+    EXPECT_THAT([&] { writeSubtitleFile(oneEntryList(), dir.file("closed/new.srt")); },
                 ThrowsMessage<IoError>(StrEq("File access denied")));
     EXPECT_TRUE(fs::is_empty(dir.path() / "closed"));
 }

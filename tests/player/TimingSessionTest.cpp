@@ -27,7 +27,7 @@ constexpr double frameSeconds = 0.040;
 constexpr double halfMillisecond = 0.0005;
 
 double secondsOf(const QString& timeText) {
-    return DigitsToSeconds(TextToDigits(timeText.toStdString()));
+    return secondsFromDigits(digitsFromText(timeText.toStdString()));
 }
 
 } // namespace
@@ -109,8 +109,8 @@ void TimingSessionTest::timeAnEntryAndLoadItBack() {
     form.Button3->click();
     QCOMPARE(dialogs.log, QStringList());
     QCOMPARE(real.document.count(), 1);
-    QCOMPARE(real.document.entryAt(0).StartSec, start);
-    QCOMPARE(real.document.entryAt(0).FinishSec, finish);
+    QCOMPARE(real.document.entryAt(0).startSeconds, start);
+    QCOMPARE(real.document.entryAt(0).finishSeconds, finish);
     QStringList row;
     for (int column = 0; column < 4; ++column)
         row << form.StringGrid1->cell(column, 1);
@@ -186,9 +186,9 @@ void TimingSessionTest::timeAnEntryWithKeysOnly() {
 
     QCOMPARE(real.dialogs.log, QStringList());
     QCOMPARE(real.document.count(), 1);
-    const Ttablazatelem& entry = real.document.entryAt(0);
-    QVERIFY(std::abs(entry.StartSec - start) <= halfMillisecond);
-    QVERIFY(std::abs(entry.FinishSec - finish) <= halfMillisecond);
+    const SubtitleEntry& entry = real.document.entryAt(0);
+    QVERIFY(std::abs(entry.startSeconds - start) <= halfMillisecond);
+    QVERIFY(std::abs(entry.finishSeconds - finish) <= halfMillisecond);
     QStringList row;
     for (int column = 0; column < 4; ++column)
         row << form.StringGrid1->cell(column, 1);

@@ -123,16 +123,16 @@ void CharacterSetsTest::corpusFiles() {
     QVERIFY2(textCells(f).contains(line), qPrintable(textCells(f).mid(0, 6).join(" / ")));
 
     // Saved, the texts are the file's own bytes; only the time lines take the program's form.
-    const std::vector<Ttablazatelem> read(w.document.entries().begin(), w.document.entries().end());
+    const std::vector<SubtitleEntry> read(w.document.entries().begin(), w.document.entries().end());
     w.dialogs.saveAnswers.push_back(path("saved.srt"));
     f.SaveSubfile1->trigger();
-    TEntryList saved;
+    EntryList saved;
     TextCharset savedCharset = TextCharset::utf8();
-    ReadSubtitleFile(path("saved.srt").toStdString(), saved, savedCharset, ReadMode::Fresh);
+    readSubtitleFile(path("saved.srt").toStdString(), saved, savedCharset, ReadMode::Fresh);
     QCOMPARE(saved.count(), static_cast<int>(read.size()));
     for (std::size_t i = 0; i < read.size(); ++i) {
-        QCOMPARE(saved.at(static_cast<int>(i)).Text.view(), read[i].Text.view());
-        QCOMPARE(saved.at(static_cast<int>(i)).Text2.view(), read[i].Text2.view());
+        QCOMPARE(saved.at(static_cast<int>(i)).firstLine.view(), read[i].firstLine.view());
+        QCOMPARE(saved.at(static_cast<int>(i)).secondLine.view(), read[i].secondLine.view());
     }
     const std::optional<std::string> bytes =
         TextCharset::named(charset.toStdString())->fromUtf8(line.toStdString());
@@ -167,7 +167,7 @@ void CharacterSetsTest::typedTextTakesTheListsSet() {
     f.Edit1->setText("őű €");
     f.Button3->click();
     QCOMPARE(w.document.count(), 2);
-    QCOMPARE(w.document.entryAt(1).Text.view(), "\xF5\xFB \x80");
+    QCOMPARE(w.document.entryAt(1).firstLine.view(), "\xF5\xFB \x80");
     QCOMPARE(f.StringGrid1->cell(2, 2), QString("őű €"));
 
     // Cyrillic has no place in windows-1250: nothing is added.
@@ -185,7 +185,7 @@ void CharacterSetsTest::typedTextTakesTheListsSet() {
     f.Edit4->setText("жук");
     f.Button3->click();
     QCOMPARE(w.document.count(), 1);
-    QCOMPARE(w.document.entryAt(0).Text2.view(), "жук");
+    QCOMPARE(w.document.entryAt(0).secondLine.view(), "жук");
 }
 
 void CharacterSetsTest::appendedFileTakesTheListsSet() {

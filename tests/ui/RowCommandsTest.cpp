@@ -47,15 +47,15 @@ QStringList startColumn(const TForm1& f) {
     return cells;
 }
 
-QStringList startTexts(const TEntryList& list) {
+QStringList startTexts(const EntryList& list) {
     QStringList texts;
-    for (const Ttablazatelem& e : list)
-        texts << QString::fromStdString(DigitsToText(e.StartTime));
+    for (const SubtitleEntry& e : list)
+        texts << QString::fromStdString(timeText(e.startDigits));
     return texts;
 }
 
 QString timeText(double seconds) {
-    return QString::fromStdString(DigitsToText(SecondsToDigits(seconds)));
+    return QString::fromStdString(timeText(digitsFromSeconds(seconds)));
 }
 
 const QStringList emptyRow = {"", "", "", ""};
@@ -111,8 +111,8 @@ void RowCommandsTest::addAccepted() {
 
     QCOMPARE(w.dialogs.log, QStringList());
     QCOMPARE(w.document.count(), 1);
-    QCOMPARE(w.document.entryAt(0).StartSec, startSec);
-    QCOMPARE(w.document.entryAt(0).FinishSec, finishSec);
+    QCOMPARE(w.document.entryAt(0).startSeconds, startSec);
+    QCOMPARE(w.document.entryAt(0).finishSeconds, finishSec);
     QCOMPARE(row(f, 1), fields);
     QCOMPARE(row(f, 2), emptyRow);
     QCOMPARE(f.StringGrid1->rowCount(), 5);
@@ -153,7 +153,7 @@ void RowCommandsTest::addRefused() {
     TForm1& f = *w.form;
     add(f, "00:00:10:000", "00:00:20:000", "ten", "twenty");
     QCOMPARE(w.dialogs.log, QStringList());
-    const Ttablazatelem before = w.document.entryAt(0);
+    const SubtitleEntry before = w.document.entryAt(0);
 
     const QStringList fields = {start, finish, "new", "line"};
     add(f, start, finish, "new", "line");
@@ -288,7 +288,7 @@ void RowCommandsTest::loadRangeTakesBottomRow() {
     add(f, "00:00:03:000", "00:00:04:000", "two", "2");
     add(f, "00:00:05:250", "00:00:06:000", QString::fromUtf8("három"), "");
     setEdits(f, "x", "y", "z", "w");
-    const Ttablazatelem pending = w.document.pendingEntry();
+    const SubtitleEntry pending = w.document.pendingEntry();
     f.StringGrid1->selectRows(2, 3);
     f.Button6->click();
     QCOMPARE(w.dialogs.log, QStringList());

@@ -46,8 +46,9 @@ QStringList table(const TForm1& f) {
 // Start and finish seconds of every entry, which must move with the digits.
 QStringList entrySeconds(const SubtitleDocument& document) {
     QStringList seconds;
-    for (const Ttablazatelem& e : document.entries())
-        seconds << QString::number(e.StartSec, 'f', 3) + "-" + QString::number(e.FinishSec, 'f', 3);
+    for (const SubtitleEntry& e : document.entries())
+        seconds << QString::number(e.startSeconds, 'f', 3) + "-" +
+                       QString::number(e.finishSeconds, 'f', 3);
     return seconds;
 }
 
@@ -441,7 +442,7 @@ void ShiftDialogTest::errors() {
     ShiftWindow w;
     TForm1& f = *w.form;
     open(w, subtitleFile(timeLines));
-    const std::vector<Ttablazatelem> before(w.document.entries().begin(),
+    const std::vector<SubtitleEntry> before(w.document.entries().begin(),
                                             w.document.entries().end());
     f.StringGrid1->setRowCount(9);
     f.StringGrid1->setCell(2, 1, "stale");
@@ -449,7 +450,7 @@ void ShiftDialogTest::errors() {
 
     shift(w, texts, add);
     QCOMPARE(w.dialogs.log, QStringList({"open", "error: " + shown}));
-    QVERIFY(std::vector<Ttablazatelem>(w.document.entries().begin(), w.document.entries().end()) ==
+    QVERIFY(std::vector<SubtitleEntry>(w.document.entries().begin(), w.document.entries().end()) ==
             before);
     QCOMPARE(table(f), shownBefore);
     QCOMPARE(stored(w.document), texts + QStringList(add ? "add" : "subtract"));

@@ -20,11 +20,11 @@ struct TestWindow {
     std::unique_ptr<TForm1> form;
 };
 
-inline Ttablazatelem makeEntry(double start, double finish, const char* text = "",
+inline SubtitleEntry makeEntry(double start, double finish, const char* text = "",
                                const char* text2 = "") {
-    Ttablazatelem e;
-    e.setTimes(SecondsToDigits(start), SecondsToDigits(finish));
-    e.Text = text;
-    e.Text2 = text2;
+    SubtitleEntry e;
+    e.setTimes(digitsFromSeconds(start), digitsFromSeconds(finish));
+    e.firstLine = text;
+    e.secondLine = text2;
     return e;
 }

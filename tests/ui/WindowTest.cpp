@@ -316,9 +316,9 @@ void WindowTest::fill() {
     f.FillGridGrowing();
     QCOMPARE(f.StringGrid1->rowCount(), rowsAfterGrowing);
     for (int i = 0; i < entries; ++i) {
-        const Ttablazatelem& e = w.document.entryAt(i);
-        QCOMPARE(f.StringGrid1->cell(0, i + 1), QString::fromStdString(DigitsToText(e.StartTime)));
-        QCOMPARE(f.StringGrid1->cell(1, i + 1), QString::fromStdString(DigitsToText(e.FinishTime)));
+        const SubtitleEntry& e = w.document.entryAt(i);
+        QCOMPARE(f.StringGrid1->cell(0, i + 1), QString::fromStdString(timeText(e.startDigits)));
+        QCOMPARE(f.StringGrid1->cell(1, i + 1), QString::fromStdString(timeText(e.finishDigits)));
         QCOMPARE(f.StringGrid1->cell(2, i + 1), QString("line"));
         QCOMPARE(f.StringGrid1->cell(3, i + 1), QString(i % 2 ? "second" : ""));
     }

@@ -52,7 +52,7 @@ void settle(TForm1& form) {
 }
 
 std::string timeText(double seconds) {
-    return DigitsToText(SecondsToDigits(seconds));
+    return timeText(digitsFromSeconds(seconds));
 }
 
 void waitMs(int ms) {
@@ -87,14 +87,14 @@ private slots:
 };
 
 void WatcherTest::display_data() {
-    QTest::addColumn<std::vector<Ttablazatelem>>("entries");
+    QTest::addColumn<std::vector<SubtitleEntry>>("entries");
     QTest::addColumn<double>("position");
     QTest::addColumn<Strip>("upper");
     QTest::addColumn<Strip>("lower");
 
     // The strips start with old captions, so "caption unchanged" shows. Nothing is painted: the
     // watcher's part ends at showing and hiding.
-    using E = std::vector<Ttablazatelem>;
+    using E = std::vector<SubtitleEntry>;
     QTest::newRow("one line") << E{makeEntry(1, 2, "Hello")} << 1.5 << Strip{false, "old upper"}
                               << Strip{true, "Hello"};
     QTest::newRow("two lines") << E{makeEntry(1, 2, "Good", "morning")} << 1.5
@@ -120,14 +120,14 @@ void WatcherTest::display_data() {
 }
 
 void WatcherTest::display() {
-    QFETCH(std::vector<Ttablazatelem>, entries);
+    QFETCH(std::vector<SubtitleEntry>, entries);
     QFETCH(double, position);
     QFETCH(Strip, upper);
     QFETCH(Strip, lower);
 
     TestWindow w;
     TForm1& f = *w.form;
-    for (const Ttablazatelem& e : entries)
+    for (const SubtitleEntry& e : entries)
         w.document.appendEntry(e);
     w.player->position = position;
     f.Panel1->setText("old upper");
