@@ -1,6 +1,6 @@
-#include "EntryList.h"
-#include "SubtitleReader.h"
-#include "TimeShift.h"
+#include "core/EntryList.h"
+#include "core/SubtitleReader.h"
+#include "core/TimeShift.h"
 
 #include <benchmark/benchmark.h>
 

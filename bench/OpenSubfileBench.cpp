@@ -1,10 +1,10 @@
 // open_subfile_bench FILE: the program's "Open subfile" of FILE, offscreen over a fake player,
 // until the table is filled and shown. Prints the entries read, the wall time of the command and
 // the peak memory of the whole process, so that two builds can be run side by side on one file.
-#include "FakeDialogs.h"
-#include "FakePlayer.h"
-#include "HeapAdvice.h"
-#include "Unit1.h"
+#include "core/storage/HeapAdvice.h"
+#include "tests/ui/FakeDialogs.h"
+#include "tests/ui/FakePlayer.h"
+#include "ui/Unit1.h"
 
 #include <QAction>
 #include <QApplication>

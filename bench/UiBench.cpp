@@ -1,8 +1,8 @@
 // The table refills over a fake player, offscreen. Each round includes flush(), the one update
 // the view gets for the whole refill, so the figures cover what the user waits for.
-#include "FakeDialogs.h"
-#include "FakePlayer.h"
-#include "Unit1.h"
+#include "tests/ui/FakeDialogs.h"
+#include "tests/ui/FakePlayer.h"
+#include "ui/Unit1.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>

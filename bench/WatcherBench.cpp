@@ -3,11 +3,11 @@
 //    same program with the watcher stopped, for 1,500 and 100,000 entries (real player);
 //  - latency: from the moment the position jumps into an entry (a fake player) to the moment
 //    the lower strip is shown, seen by an event filter on the strip.
-#include "FakeDialogs.h"
-#include "FakePlayer.h"
-#include "MpvPlayer.h"
-#include "TestClip.h"
-#include "Unit1.h"
+#include "playback/MpvPlayer.h"
+#include "tests/player/TestClip.h"
+#include "tests/ui/FakeDialogs.h"
+#include "tests/ui/FakePlayer.h"
+#include "ui/Unit1.h"
 
 #include <QAction>
 #include <QApplication>

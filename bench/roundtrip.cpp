@@ -2,10 +2,10 @@
 //
 // Drives the program's document from the command line the way its file commands do: open IN,
 // append each FILE, shift, save to OUT. Whatever fails, the list as it stands is still saved.
-#include "Errors.h"
-#include "HeapAdvice.h"
-#include "Messages.h"
-#include "SubtitleDocument.h"
+#include "core/Errors.h"
+#include "core/Messages.h"
+#include "core/SubtitleDocument.h"
+#include "core/storage/HeapAdvice.h"
 
 #include <cstdio>
 #include <cstring>

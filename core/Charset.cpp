@@ -1,4 +1,4 @@
-#include "Charset.h"
+#include "core/Charset.h"
 
 #include <algorithm>
 #include <array>

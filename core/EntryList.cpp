@@ -1,6 +1,6 @@
-#include "EntryList.h"
+#include "core/EntryList.h"
 
-#include "Errors.h"
+#include "core/Errors.h"
 
 #include <cassert>
 #include <new>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "BlockStore.h"
-#include "ByteString.h"
-#include "TextArena.h"
-#include "TimeDigits.h"
+#include "core/TimeDigits.h"
+#include "core/storage/BlockStore.h"
+#include "core/storage/ByteString.h"
+#include "core/storage/TextArena.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
-#include "Errors.h"
+#include "core/Errors.h"
 
-#include "FileDescriptor.h"
-#include "Messages.h"
+#include "core/FileDescriptor.h"
+#include "core/Messages.h"
 
 #include <cerrno>
 #include <sys/stat.h>

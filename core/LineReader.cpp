@@ -1,6 +1,6 @@
-#include "LineReader.h"
+#include "core/LineReader.h"
 
-#include "Errors.h"
+#include "core/Errors.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,7 +1,7 @@
-#include "SafeSave.h"
+#include "core/SafeSave.h"
 
-#include "Errors.h"
-#include "FileDescriptor.h"
+#include "core/Errors.h"
+#include "core/FileDescriptor.h"
 
 #include <atomic>
 #include <cerrno>

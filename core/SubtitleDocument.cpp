@@ -1,7 +1,7 @@
-#include "SubtitleDocument.h"
+#include "core/SubtitleDocument.h"
 
-#include "SubtitleReader.h"
-#include "SubtitleWriter.h"
+#include "core/SubtitleReader.h"
+#include "core/SubtitleWriter.h"
 
 #include <algorithm>
 #include <optional>

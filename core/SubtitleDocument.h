@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Charset.h"
-#include "DocumentListener.h"
-#include "EntryList.h"
-#include "TimeShift.h"
+#include "core/Charset.h"
+#include "core/DocumentListener.h"
+#include "core/EntryList.h"
+#include "core/TimeShift.h"
 
 #include <string>
 #include <string_view>

@@ -1,10 +1,10 @@
-#include "SubtitleReader.h"
+#include "core/SubtitleReader.h"
 
-#include "Charset.h"
-#include "Errors.h"
-#include "FileDescriptor.h"
-#include "HeapAdvice.h"
-#include "LineReader.h"
+#include "core/Charset.h"
+#include "core/Errors.h"
+#include "core/FileDescriptor.h"
+#include "core/LineReader.h"
+#include "core/storage/HeapAdvice.h"
 
 #include <cerrno>
 #include <charconv>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Charset.h"
-#include "EntryList.h"
+#include "core/Charset.h"
+#include "core/EntryList.h"
 
 #include <cstddef>
 #include <string>

@@ -1,7 +1,7 @@
-#include "SubtitleWriter.h"
+#include "core/SubtitleWriter.h"
 
-#include "Errors.h"
-#include "SafeSave.h"
+#include "core/Errors.h"
+#include "core/SafeSave.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "EntryList.h"
-#include "SafeSave.h"
+#include "core/EntryList.h"
+#include "core/SafeSave.h"
 
 #include <string>
 

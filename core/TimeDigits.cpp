@@ -1,6 +1,6 @@
-#include "TimeDigits.h"
+#include "core/TimeDigits.h"
 
-#include "Errors.h"
+#include "core/Errors.h"
 
 #include <cmath>
 #include <cstring>

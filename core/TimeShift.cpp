@@ -1,6 +1,6 @@
-#include "TimeShift.h"
+#include "core/TimeShift.h"
 
-#include "Errors.h"
+#include "core/Errors.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "EntryList.h"
+#include "core/EntryList.h"
 
 #include <string>
 

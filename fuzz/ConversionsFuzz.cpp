@@ -1,6 +1,6 @@
 // The integer and time conversions against plain reference rules, on arbitrary text.
-#include "Errors.h"
-#include "TimeDigits.h"
+#include "core/Errors.h"
+#include "core/TimeDigits.h"
 
 #include <cstdint>
 #include <cstdio>

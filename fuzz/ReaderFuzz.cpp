@@ -1,10 +1,10 @@
 // Reads arbitrary bytes as a subtitle file in both modes and checks what must hold whatever the
 // input: the same lines, entries and outcome whatever the buffer size, and seconds that always
 // agree with the digits they came from.
-#include "Charset.h"
-#include "Errors.h"
-#include "LineReader.h"
-#include "SubtitleReader.h"
+#include "core/Charset.h"
+#include "core/Errors.h"
+#include "core/LineReader.h"
+#include "core/SubtitleReader.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "AccessibleDisplay.h"
+#include "playback/AccessibleDisplay.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

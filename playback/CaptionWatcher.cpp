@@ -1,4 +1,4 @@
-#include "CaptionWatcher.h"
+#include "playback/CaptionWatcher.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "MediaPlayer.h"
-#include "SubtitleDocument.h"
+#include "core/SubtitleDocument.h"
+#include "playback/MediaPlayer.h"
 
 #include <QByteArray>
 #include <QObject>

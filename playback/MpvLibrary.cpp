@@ -1,6 +1,6 @@
-#include "MpvLibrary.h"
+#include "playback/MpvLibrary.h"
 
-#include "MediaPlayer.h"
+#include "playback/MediaPlayer.h"
 
 #include <dlfcn.h>
 

@@ -1,8 +1,8 @@
-#include "MpvPlayer.h"
+#include "playback/MpvPlayer.h"
 
-#include "MpvSession.h"
-#include "TransportBar.h"
-#include "VideoSurface.h"
+#include "playback/MpvSession.h"
+#include "playback/TransportBar.h"
+#include "playback/VideoSurface.h"
 
 #include <QFile>
 #include <QFileInfo>

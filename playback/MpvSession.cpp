@@ -1,7 +1,7 @@
-#include "MpvSession.h"
+#include "playback/MpvSession.h"
 
-#include "MediaPlayer.h"
-#include "MpvLibrary.h"
+#include "playback/MediaPlayer.h"
+#include "playback/MpvLibrary.h"
 
 #include <QDeadlineTimer>
 #include <QThread>

@@ -1,8 +1,8 @@
-#include "TransportBar.h"
+#include "playback/TransportBar.h"
 
-#include "TimeDigits.h"
+#include "core/TimeDigits.h"
 
-#include "AccessibleDisplay.h"
+#include "playback/AccessibleDisplay.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,7 +1,7 @@
-#include "VideoSurface.h"
+#include "playback/VideoSurface.h"
 
-#include "MpvSession.h"
-#include "TransportBar.h"
+#include "playback/MpvSession.h"
+#include "playback/TransportBar.h"
 
 #include <QPainter>
 #include <QtGlobal>

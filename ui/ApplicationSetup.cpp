@@ -1,4 +1,4 @@
-#include "ApplicationSetup.h"
+#include "ui/ApplicationSetup.h"
 
 #include <QApplication>
 #include <QIcon>

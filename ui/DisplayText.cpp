@@ -1,4 +1,4 @@
-#include "DisplayText.h"
+#include "ui/DisplayText.h"
 
 QString displayText(const TextCharset& charset, std::string_view bytes) {
     if (charset.isUtf8())

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Charset.h"
+#include "core/Charset.h"
 
 #include <QString>
 

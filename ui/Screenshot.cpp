@@ -1,9 +1,9 @@
 // vantrel-screenshot VIDEO OUT.png: the program's window, offscreen, with VIDEO opened through
 // File > Open video, a few entries in the table and the one under the position on the caption
 // strips; saved as the picture in the README.
-#include "MpvPlayer.h"
-#include "QtDialogs.h"
-#include "Unit1.h"
+#include "playback/MpvPlayer.h"
+#include "ui/QtDialogs.h"
+#include "ui/Unit1.h"
 
 #include <QAction>
 #include <QApplication>

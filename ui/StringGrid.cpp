@@ -1,7 +1,7 @@
-#include "StringGrid.h"
+#include "ui/StringGrid.h"
 
-#include "DisplayText.h"
-#include "Fonts.h"
+#include "ui/DisplayText.h"
+#include "ui/Fonts.h"
 
 #include <QEvent>
 #include <QHeaderView>

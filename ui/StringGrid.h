@@ -3,7 +3,7 @@
 #include <QAbstractTableModel>
 #include <QTableView>
 
-#include "SubtitleDocument.h"
+#include "core/SubtitleDocument.h"
 
 #include <array>
 #include <cstdint>

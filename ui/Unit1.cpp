@@ -1,11 +1,11 @@
-#include "Unit1.h"
+#include "ui/Unit1.h"
 
-#include "AccessibleDisplay.h"
-#include "DisplayText.h"
-#include "Fonts.h"
-#include "Messages.h"
-#include "SafeSave.h"
-#include "Unit3.h"
+#include "core/Messages.h"
+#include "core/SafeSave.h"
+#include "playback/AccessibleDisplay.h"
+#include "ui/DisplayText.h"
+#include "ui/Fonts.h"
+#include "ui/Unit3.h"
 
 #include <QAction>
 #include <QCoreApplication>

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "CaptionWatcher.h"
-#include "Dialogs.h"
-#include "Errors.h"
-#include "MediaPlayer.h"
-#include "StringGrid.h"
-#include "SubtitleDocument.h"
+#include "core/Errors.h"
+#include "core/SubtitleDocument.h"
+#include "playback/CaptionWatcher.h"
+#include "playback/MediaPlayer.h"
+#include "ui/Dialogs.h"
+#include "ui/StringGrid.h"
 
 #include <QMainWindow>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SubtitleDocument.h"
+#include "core/SubtitleDocument.h"
 
 #include <QDialog>
 

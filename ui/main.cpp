@@ -1,9 +1,9 @@
-#include "ApplicationSetup.h"
-#include "HeapAdvice.h"
-#include "MpvPlayer.h"
-#include "QtDialogs.h"
-#include "SubtitleDocument.h"
-#include "Unit1.h"
+#include "core/SubtitleDocument.h"
+#include "core/storage/HeapAdvice.h"
+#include "playback/MpvPlayer.h"
+#include "ui/ApplicationSetup.h"
+#include "ui/QtDialogs.h"
+#include "ui/Unit1.h"
 
 #include <QApplication>
 

@@ -1,10 +1,10 @@
 // Character sets of a list's text: what bytes stand for, the way back, and how a file's set is
 // found.
-#include "Charset.h"
-#include "Errors.h"
-#include "SubtitleReader.h"
-#include "TempFolder.h"
-#include "TestEntries.h"
+#include "core/Charset.h"
+#include "core/Errors.h"
+#include "core/SubtitleReader.h"
+#include "tests/core/TempFolder.h"
+#include "tests/core/TestEntries.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

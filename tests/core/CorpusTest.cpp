@@ -1,5 +1,5 @@
-#include "SubtitleReader.h"
-#include "TestEntries.h"
+#include "core/SubtitleReader.h"
+#include "tests/core/TestEntries.h"
 
 #include <gtest/gtest.h>
 

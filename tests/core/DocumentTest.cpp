@@ -1,8 +1,8 @@
 // The document's commands, their outcomes and what its listeners are told.
-#include "Errors.h"
-#include "SubtitleDocument.h"
-#include "TempFolder.h"
-#include "TestEntries.h"
+#include "core/Errors.h"
+#include "core/SubtitleDocument.h"
+#include "tests/core/TempFolder.h"
+#include "tests/core/TestEntries.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

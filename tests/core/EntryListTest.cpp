@@ -1,6 +1,6 @@
-#include "EntryList.h"
-#include "Errors.h"
-#include "TestEntries.h"
+#include "core/EntryList.h"
+#include "core/Errors.h"
+#include "tests/core/TestEntries.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "Errors.h"
-#include "TempFolder.h"
+#include "core/Errors.h"
+#include "tests/core/TempFolder.h"
 
 #include <gtest/gtest.h>
 

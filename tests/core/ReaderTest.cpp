@@ -1,9 +1,9 @@
-#include "ChildProcess.h"
-#include "Errors.h"
-#include "LineReader.h"
-#include "SubtitleReader.h"
-#include "TempFolder.h"
-#include "TestEntries.h"
+#include "core/Errors.h"
+#include "core/LineReader.h"
+#include "core/SubtitleReader.h"
+#include "tests/core/ChildProcess.h"
+#include "tests/core/TempFolder.h"
+#include "tests/core/TestEntries.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
-#include "Errors.h"
-#include "SubtitleReader.h"
-#include "SubtitleWriter.h"
-#include "TempFolder.h"
-#include "TestEntries.h"
+#include "core/Errors.h"
+#include "core/SubtitleReader.h"
+#include "core/SubtitleWriter.h"
+#include "tests/core/TempFolder.h"
+#include "tests/core/TestEntries.h"
 
 #include <gtest/gtest.h>
 

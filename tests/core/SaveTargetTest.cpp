@@ -1,11 +1,11 @@
 // What a save does to whatever stands under the name: special nodes, links, hard links, owners,
 // extended attributes, folders without write access, a size limit and a kill part way.
-#include "ChildProcess.h"
-#include "Errors.h"
-#include "SafeSave.h"
-#include "SubtitleWriter.h"
-#include "TempFolder.h"
-#include "TestEntries.h"
+#include "core/Errors.h"
+#include "core/SafeSave.h"
+#include "core/SubtitleWriter.h"
+#include "tests/core/ChildProcess.h"
+#include "tests/core/TempFolder.h"
+#include "tests/core/TestEntries.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "Errors.h"
-#include "TestEntries.h"
-#include "TimeShift.h"
+#include "core/Errors.h"
+#include "core/TimeShift.h"
+#include "tests/core/TestEntries.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "EntryList.h"
-#include "TimeDigits.h"
+#include "core/EntryList.h"
+#include "core/TimeDigits.h"
 
 #include <ostream>
 #include <string_view>

@@ -1,6 +1,6 @@
-#include "TimeDigits.h"
-#include "Errors.h"
-#include "TestEntries.h"
+#include "core/TimeDigits.h"
+#include "core/Errors.h"
+#include "tests/core/TestEntries.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

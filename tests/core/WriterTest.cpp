@@ -1,7 +1,7 @@
-#include "Errors.h"
-#include "SubtitleWriter.h"
-#include "TempFolder.h"
-#include "TestEntries.h"
+#include "core/Errors.h"
+#include "core/SubtitleWriter.h"
+#include "tests/core/TempFolder.h"
+#include "tests/core/TestEntries.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

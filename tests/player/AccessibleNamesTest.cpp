@@ -1,7 +1,7 @@
 // What a screen reader reads for each control that shows no label of its own: the main window
 // over the real player, with its transport bar, and the shift dialog.
-#include "RealWindow.h"
-#include "Unit3.h"
+#include "tests/player/RealWindow.h"
+#include "ui/Unit3.h"
 
 #include <QAccessible>
 #include <QLabel>

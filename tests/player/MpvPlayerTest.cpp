@@ -1,5 +1,5 @@
-#include "MpvPlayer.h"
-#include "TestClip.h"
+#include "playback/MpvPlayer.h"
+#include "tests/player/TestClip.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "FakeDialogs.h"
-#include "MpvPlayer.h"
-#include "Unit1.h"
+#include "playback/MpvPlayer.h"
+#include "tests/ui/FakeDialogs.h"
+#include "ui/Unit1.h"
 
 #include <QApplication>
 #include <QTest>

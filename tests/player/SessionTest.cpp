@@ -1,11 +1,11 @@
 // A whole session over the real player and real files: open a clip, time entries against it,
 // save, open the file again, append a second one, shift everything by a second, save again.
-#include "FakeDialogs.h"
-#include "MpvPlayer.h"
-#include "RealWindow.h"
-#include "TestClip.h"
-#include "Unit1.h"
-#include "Unit3.h"
+#include "playback/MpvPlayer.h"
+#include "tests/player/RealWindow.h"
+#include "tests/player/TestClip.h"
+#include "tests/ui/FakeDialogs.h"
+#include "ui/Unit1.h"
+#include "ui/Unit3.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,10 +1,10 @@
 // One entry timed against a playing clip with the window's buttons, then loaded back; and one
 // timed with keys only.
-#include "FakeDialogs.h"
-#include "MpvPlayer.h"
-#include "RealWindow.h"
-#include "TestClip.h"
-#include "Unit1.h"
+#include "playback/MpvPlayer.h"
+#include "tests/player/RealWindow.h"
+#include "tests/player/TestClip.h"
+#include "tests/ui/FakeDialogs.h"
+#include "ui/Unit1.h"
 
 #include <QApplication>
 #include <QLineEdit>

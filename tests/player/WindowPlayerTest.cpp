@@ -1,10 +1,10 @@
 // The main window over the real player, offscreen.
-#include "FakeDialogs.h"
-#include "MpvPlayer.h"
-#include "RealWindow.h"
-#include "TestClip.h"
-#include "TestWindow.h"
-#include "Unit1.h"
+#include "playback/MpvPlayer.h"
+#include "tests/player/RealWindow.h"
+#include "tests/player/TestClip.h"
+#include "tests/ui/FakeDialogs.h"
+#include "tests/ui/TestWindow.h"
+#include "ui/Unit1.h"
 
 #include <QApplication>
 #include <QLabel>

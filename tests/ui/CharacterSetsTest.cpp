@@ -1,11 +1,11 @@
 // Files in other character sets through the window: shown right in the table, on the caption
 // strips and in the fields, saved byte for byte, typed and appended text in the list's own set,
 // and the notice about skipped third lines.
-#include "TestFiles.h"
-#include "TestWindow.h"
+#include "tests/ui/TestFiles.h"
+#include "tests/ui/TestWindow.h"
 
-#include "Charset.h"
-#include "SubtitleReader.h"
+#include "core/Charset.h"
+#include "core/SubtitleReader.h"
 
 #include <QAction>
 #include <QDir>

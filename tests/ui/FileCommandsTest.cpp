@@ -1,7 +1,7 @@
 // Open video, Save Subfile, Open subfile, Hozzáfüz and Exit, over a fake player, scripted boxes
 // and real files in a temporary folder.
-#include "TestFiles.h"
-#include "TestWindow.h"
+#include "tests/ui/TestFiles.h"
+#include "tests/ui/TestWindow.h"
 
 #include <QAction>
 #include <QDir>

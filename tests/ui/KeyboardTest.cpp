@@ -1,6 +1,6 @@
 // The window's keys over a fake player: each runs its button's handler, from inside a text field
 // too, and Tab walks the controls through the grid and out of it.
-#include "TestWindow.h"
+#include "tests/ui/TestWindow.h"
 
 #include <QApplication>
 #include <QLineEdit>

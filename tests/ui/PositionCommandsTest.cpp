@@ -1,5 +1,5 @@
 // The buttons that read and move the playback position, over a fake player.
-#include "TestWindow.h"
+#include "tests/ui/TestWindow.h"
 
 #include <QLineEdit>
 #include <QLocale>

@@ -1,5 +1,5 @@
 // Add, Remove and Load of the table's rows, over a fake player and scripted boxes.
-#include "TestWindow.h"
+#include "tests/ui/TestWindow.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -1,7 +1,7 @@
 // The shift dialog and the "Eltol" command, over a fake player, scripted boxes and subtitle files
 // in a temporary folder.
-#include "TestWindow.h"
-#include "Unit3.h"
+#include "tests/ui/TestWindow.h"
+#include "ui/Unit3.h"
 
 #include <QAction>
 #include <QFile>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "FakeDialogs.h"
-#include "FakePlayer.h"
-#include "Unit1.h"
+#include "tests/ui/FakeDialogs.h"
+#include "tests/ui/FakePlayer.h"
+#include "ui/Unit1.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "TestWindow.h"
+#include "tests/ui/TestWindow.h"
 
 #include <QAction>
 #include <QHeaderView>

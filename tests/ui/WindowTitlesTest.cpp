@@ -1,10 +1,10 @@
 // The titles a window manager shows, read from a real X server: Qt may dress a window's title
 // for the platform, so windowTitle() alone proves nothing.
-#include "ApplicationSetup.h"
-#include "FakePlayer.h"
-#include "QtDialogs.h"
-#include "Unit1.h"
-#include "Unit3.h"
+#include "tests/ui/FakePlayer.h"
+#include "ui/ApplicationSetup.h"
+#include "ui/QtDialogs.h"
+#include "ui/Unit1.h"
+#include "ui/Unit3.h"
 
 #include <QAction>
 #include <QDeadlineTimer>

@@ -1,7 +1,7 @@
 // The caption watcher over fake players: the display rule, the passes that follow changes and
 // only changes, and passes racing the GUI thread's changes (also built with ThreadSanitizer by
 // the tsan preset).
-#include "TestWindow.h"
+#include "tests/ui/TestWindow.h"
 
 #include <QAction>
 #include <QCoreApplication>

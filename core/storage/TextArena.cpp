@@ -1,4 +1,4 @@
-#include "TextArena.h"
+#include "core/storage/TextArena.h"
 
 #include <new>
 #include <utility>

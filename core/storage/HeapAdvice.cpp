@@ -1,4 +1,4 @@
-#include "HeapAdvice.h"
+#include "core/storage/HeapAdvice.h"
 
 #include <cstdint>
 #include <utility>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ByteString.h"
+#include "core/storage/ByteString.h"
 
 #include <cstddef>
 #include <memory>

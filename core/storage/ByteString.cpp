@@ -1,4 +1,4 @@
-#include "ByteString.h"
+#include "core/storage/ByteString.h"
 
 #include <new>
 
