@@ -51,7 +51,7 @@ bench: deps build/bench/build.ninja
 
 # Our round trip against an I/O floor, a minimal parser, ffmpeg and a Python library.
 compare: bench
-	../shared/bench/compare build/bench/bench/vantrel-roundtrip --cues 100000 1000000
+	../shared/bench/compare build/bench/tools/vantrel-roundtrip --cues 100000 1000000
 
 # build/release/vantrel_<version>_amd64.deb, for `sudo apt install ./vantrel_<version>_amd64.deb`.
 package: deps-run build/release/build.ninja
@@ -85,7 +85,7 @@ fuzz: deps
 	scripts/fuzz 600
 
 format:
-	find core playback ui bench fuzz tests -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+	find core playback ui tools bench fuzz tests -name '*.cpp' -o -name '*.h' | xargs clang-format -i
 
 clean:
 	rm -rf build
