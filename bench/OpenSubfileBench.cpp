@@ -2,9 +2,7 @@
 // until the table is filled and shown. Prints the entries read, the wall time of the command and
 // the peak memory of the whole process, so that two builds can be run side by side on one file.
 #include "core/storage/HeapAdvice.h"
-#include "tests/ui/FakeDialogs.h"
-#include "tests/ui/FakePlayer.h"
-#include "ui/Unit1.h"
+#include "tests/ui/TestWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -22,22 +20,20 @@ int main(int argc, char** argv) {
     growHeapInLargeSteps();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    FakeDialogs dialogs;
-    SubtitleDocument document;
-    TForm1 form(document, std::make_unique<FakePlayer>(), dialogs);
-    form.show();
+    TestWindow w;
+    w.window->show();
     QApplication::processEvents();
 
-    dialogs.openAnswers.push_back(QString::fromLocal8Bit(argv[1]));
+    w.dialogs.openAnswers.push_back(QString::fromLocal8Bit(argv[1]));
     const auto start = std::chrono::steady_clock::now();
-    form.Opensubfile1->trigger();
-    form.StringGrid1->flush();
+    w.controls.openSubtitleAction->trigger();
+    w.controls.entryTable->flush();
     QApplication::processEvents();
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
 
     rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);
-    std::printf("entries %d  open %.3f s  peak %.1f MiB\n", document.count(), took.count(),
+    std::printf("entries %d  open %.3f s  peak %.1f MiB\n", w.document.count(), took.count(),
                 static_cast<double>(usage.ru_maxrss) / 1024);
-    return dialogs.log.filter("error").isEmpty() ? 0 : 1;
+    return w.dialogs.log.filter("error").isEmpty() ? 0 : 1;
 }

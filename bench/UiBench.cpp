@@ -1,8 +1,6 @@
 // The table refills over a fake player, offscreen. Each round includes flush(), the one update
 // the view gets for the whole refill, so the figures cover what the user waits for.
-#include "tests/ui/FakeDialogs.h"
-#include "tests/ui/FakePlayer.h"
-#include "ui/Unit1.h"
+#include "tests/ui/TestWindow.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
@@ -11,15 +9,8 @@
 
 namespace {
 
-struct Window {
-    Window() {
-        auto fake = std::make_unique<FakePlayer>();
-        form = std::make_unique<TForm1>(document, std::move(fake), dialogs);
-        form->show();
-    }
-    SubtitleDocument document;
-    FakeDialogs dialogs;
-    std::unique_ptr<TForm1> form;
+struct Window : TestWindow {
+    Window() { window->show(); }
 };
 
 void fillList(SubtitleDocument& document, int count) {
@@ -38,10 +29,10 @@ void BM_FillGrid(benchmark::State& state) {
     Window w;
     const int n = static_cast<int>(state.range(0));
     fillList(w.document, n);
-    w.form->StringGrid1->setRowCount(n + 1);
+    w.controls.entryTable->setRowCount(n + 1);
     for (auto _ : state) {
-        w.form->FillGrid();
-        w.form->StringGrid1->flush();
+        w.controls.entryTable->showEntries();
+        w.controls.entryTable->flush();
     }
 }
 BENCHMARK(BM_FillGrid)->Arg(10000)->Unit(benchmark::kMillisecond);
@@ -51,10 +42,10 @@ void BM_FillGridGrowing(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     fillList(w.document, n);
     for (auto _ : state) {
-        w.form->StringGrid1->setRowCount(5);
-        w.form->StringGrid1->flush();
-        w.form->FillGridGrowing();
-        w.form->StringGrid1->flush();
+        w.controls.entryTable->setRowCount(5);
+        w.controls.entryTable->flush();
+        w.controls.entryTable->showEntriesGrowing();
+        w.controls.entryTable->flush();
     }
 }
 BENCHMARK(BM_FillGridGrowing)->Arg(100000)->Unit(benchmark::kMillisecond);

@@ -7,7 +7,8 @@
 #include "tests/player/TestClip.h"
 #include "tests/ui/FakeDialogs.h"
 #include "tests/ui/FakePlayer.h"
-#include "ui/Unit1.h"
+#include "tests/ui/TestWindow.h"
+#include "ui/MainWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -70,19 +71,20 @@ void measureCpu(const QString& clip, int entries, int ms) {
         owned = std::move(mpv);
     }
     SubtitleDocument document;
-    TForm1 form(document, std::move(owned), dialogs);
-    form.show();
+    MainWindow window(document, std::move(owned), dialogs);
+    WindowControls form(window);
+    window.show();
     fillList(document, entries, 0.02);
 
     dialogs.openAnswers.push_back(clip.isEmpty() ? "video.mkv" : clip);
     if (player) {
         QSignalSpy loaded(player, &MpvPlayer::fileLoaded);
-        form.Openvidoe1->trigger();
+        form.openVideoAction->trigger();
         while (loaded.isEmpty())
             runFor(10);
         player->stop(); // paused at the start, inside the first entry
     } else {
-        form.Openvidoe1->trigger();
+        form.openVideoAction->trigger();
     }
     runFor(1000);
 
@@ -90,7 +92,7 @@ void measureCpu(const QString& clip, int entries, int ms) {
     runFor(ms);
     const double watching = cpuSeconds() - before;
 
-    form.stopWatching();
+    form.captionWatcher->stop();
     runFor(500);
     before = cpuSeconds();
     runFor(ms);
@@ -120,21 +122,22 @@ void measureLatency(int entries, int jumps) {
     auto owned = std::make_unique<FakePlayer>();
     FakePlayer* player = owned.get();
     SubtitleDocument document;
-    TForm1 form(document, std::move(owned), dialogs);
-    form.show();
+    MainWindow window(document, std::move(owned), dialogs);
+    WindowControls form(window);
+    window.show();
     fillList(document, entries, 0.02);
     ShowClock clock;
-    form.Panel2->installEventFilter(&clock);
+    form.lowerCaption->installEventFilter(&clock);
 
     const double outside = 0.02 * entries + 100;
     player->position = outside;
     dialogs.openAnswers.push_back("video.mkv");
-    form.Openvidoe1->trigger();
+    form.openVideoAction->trigger();
 
     std::mt19937 random(1);
     std::vector<double> latencies;
     while (static_cast<int>(latencies.size()) < jumps) {
-        while (!form.Panel2->isHidden())
+        while (!form.lowerCaption->isHidden())
             runFor(1);
         // Jump at a random moment of the pass cycle, into a random entry.
         runFor(static_cast<int>(random() % 20));
@@ -147,7 +150,7 @@ void measureLatency(int entries, int jumps) {
             std::chrono::duration<double, std::milli>(clock.shownAt - jumped).count());
         player->position = outside;
     }
-    form.stopWatching();
+    form.captionWatcher->stop();
     runFor(50);
     std::sort(latencies.begin(), latencies.end());
     const auto at = [&](double q) {

@@ -2,8 +2,8 @@
 #include "core/storage/HeapAdvice.h"
 #include "playback/MpvPlayer.h"
 #include "ui/ApplicationSetup.h"
+#include "ui/MainWindow.h"
 #include "ui/QtDialogs.h"
-#include "ui/Unit1.h"
 
 #include <QApplication>
 
@@ -26,8 +26,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     SubtitleDocument document;
-    TForm1 form(document, std::move(player), dialogs);
-    dialogs.setParentWindow(&form);
-    form.show();
+    MainWindow window(document, std::move(player), dialogs);
+    dialogs.setParentWindow(&window);
+    window.show();
     return QApplication::exec();
 }

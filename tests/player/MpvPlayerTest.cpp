@@ -1,5 +1,6 @@
 #include "playback/MpvPlayer.h"
 #include "tests/player/TestClip.h"
+#include "tests/ui/TestWindow.h"
 
 #include <QApplication>
 #include <QFile>
@@ -133,7 +134,7 @@ void MpvPlayerTest::openedFileStartsPlaying() {
     const double early = m_player->currentPosition();
     QTRY_VERIFY_WITH_TIMEOUT(m_player->currentPosition() > early + 0.3, waitMs);
 
-    auto* text = m_player->widget()->findChild<QLabel*>("positionText");
+    auto* text = find<QLabel>(*m_player->widget(), "positionText");
     QVERIFY(text);
     QTRY_VERIFY(text->text() != "00:00:00:000");
     QVERIFY2(QRegularExpression("^00:00:\\d\\d:\\d\\d\\d$").match(text->text()).hasMatch(),
@@ -284,8 +285,8 @@ void MpvPlayerTest::pictureIsDrawnUnderSiblingCaption() {
 }
 
 void MpvPlayerTest::transportBarDrivesPlayback() {
-    auto* playPause = m_player->widget()->findChild<QToolButton*>("playPause");
-    auto* stop = m_player->widget()->findChild<QToolButton*>("stop");
+    auto* playPause = find<QToolButton>(*m_player->widget(), "playPause");
+    auto* stop = find<QToolButton>(*m_player->widget(), "stop");
     QVERIFY(playPause && stop);
     openClip();
 
@@ -296,7 +297,7 @@ void MpvPlayerTest::transportBarDrivesPlayback() {
 
     stop->click();
     QVERIFY(m_player->isPaused());
-    QTRY_COMPARE_WITH_TIMEOUT(m_player->widget()->findChild<QLabel*>("positionText")->text(),
+    QTRY_COMPARE_WITH_TIMEOUT(find<QLabel>(*m_player->widget(), "positionText")->text(),
                               QString("00:00:00:000"), waitMs);
 }
 

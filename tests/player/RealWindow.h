@@ -2,7 +2,8 @@
 
 #include "playback/MpvPlayer.h"
 #include "tests/ui/FakeDialogs.h"
-#include "ui/Unit1.h"
+#include "tests/ui/TestWindow.h"
+#include "ui/MainWindow.h"
 
 #include <QApplication>
 #include <QTest>
@@ -20,7 +21,8 @@ struct RealWindow {
     SubtitleDocument document;
     FakeDialogs dialogs;
     MpvPlayer* player = nullptr;
-    TForm1 form;
+    MainWindow form;
+    WindowControls controls{form};
 
 private:
     std::unique_ptr<MediaPlayer> adopt(std::unique_ptr<MpvPlayer> made) {

@@ -4,8 +4,8 @@
 #include "tests/player/RealWindow.h"
 #include "tests/player/TestClip.h"
 #include "tests/ui/FakeDialogs.h"
-#include "ui/Unit1.h"
-#include "ui/Unit3.h"
+#include "ui/MainWindow.h"
+#include "ui/ShiftDialog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -90,30 +90,30 @@ void SessionTest::wholeSession() {
     RealWindow real;
     FakeDialogs& dialogs = real.dialogs;
     MpvPlayer* player = real.player;
-    TForm1& form = real.form;
-    TForm3& shiftDialog = *form.findChild<TForm3*>("shiftDialog");
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    WindowControls& form = real.controls;
+    DialogControls shiftDialog(*form.shiftDialog);
+    form.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form.window));
 
     QSignalSpy loaded(player, &MpvPlayer::fileLoaded);
     dialogs.openAnswers.push_back(m_clip);
-    form.Openvidoe1->trigger();
-    QVERIFY(real.form.isWatching());
+    form.openVideoAction->trigger();
+    QVERIFY(real.controls.captionWatcher->isWatching());
     QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, waitMs);
     QTRY_VERIFY_WITH_TIMEOUT(player->currentPosition() > 0.5, waitMs);
 
     // Each of these entries is timed with the buttons while the clip plays.
     const auto timeWithButtons = [&](Block* block) {
-        form.Button1->click();
-        block->start = form.Edit2->text();
+        form.startTimeButton->click();
+        block->start = form.startTimeEdit->text();
         QTRY_VERIFY_WITH_TIMEOUT(
             player->currentPosition() > millisecondsOf(block->start) / 1000.0 + 0.5, waitMs);
-        form.Button2->click();
-        block->finish = form.Edit3->text();
-        form.Edit1->clear();
-        QTest::keyClicks(form.Edit1, block->text);
-        form.Edit4->setText(block->text2);
-        form.Button3->click();
+        form.finishTimeButton->click();
+        block->finish = form.finishTimeEdit->text();
+        form.firstLineEdit->clear();
+        QTest::keyClicks(form.firstLineEdit, block->text);
+        form.secondLineEdit->setText(block->text2);
+        form.addEntryButton->click();
     };
     Block first{{}, {}, "First", QString::fromUtf8("két sorban")};
     timeWithButtons(&first);
@@ -127,24 +127,24 @@ void SessionTest::wholeSession() {
         return;
     // Typed, and earlier than the last one: it goes to its place in time.
     const Block second{"00:00:04:000", "00:00:04:750", "Second", ""};
-    form.Edit2->setText(second.start);
-    form.Edit3->setText(second.finish);
-    form.Edit1->setText(second.text);
-    form.Edit4->clear();
-    form.Button3->click();
+    form.startTimeEdit->setText(second.start);
+    form.finishTimeEdit->setText(second.finish);
+    form.firstLineEdit->setText(second.text);
+    form.secondLineEdit->clear();
+    form.addEntryButton->click();
     QCOMPARE(dialogs.log, QStringList({"open"}));
     QCOMPARE(real.document.count(), 3);
 
     const QString saved = m_dir.filePath("session.srt");
     dialogs.saveAnswers.push_back(saved);
-    form.SaveSubfile1->trigger();
+    form.saveSubtitleAction->trigger();
     QCOMPARE(dialogs.log, QStringList({"open", "save"}));
     QCOMPARE(readBytes(saved), subtitleFile({first, second, third}));
 
     dialogs.openAnswers.push_back(saved);
-    form.Opensubfile1->trigger();
+    form.openSubtitleAction->trigger();
     QCOMPARE(real.document.count(), 3);
-    QCOMPARE(form.Edit1->text(), QString());
+    QCOMPARE(form.firstLineEdit->text(), QString());
 
     const Block fourth{"00:00:09:000", "00:00:10:500", "Fourth", ""};
     const Block fifth{"00:00:11:000", "00:00:12:000", "Fifth", "with a second line"};
@@ -156,32 +156,32 @@ void SessionTest::wholeSession() {
         file.write(subtitleFile({fourth, fifth}, 0, 4));
     }
     dialogs.openAnswers.push_back(more);
-    form.Hozzfz1->trigger();
+    form.appendSubtitleAction->trigger();
     QCOMPARE(real.document.count(), 5);
-    QCOMPARE(form.StringGrid1->rowCount(), 6);
+    QCOMPARE(form.entryTable->rowCount(), 6);
 
-    QTimer::singleShot(0, &shiftDialog, [&] {
-        shiftDialog.Edit1->setText("0");
-        shiftDialog.Edit2->setText("0");
-        shiftDialog.Edit3->setText("1");
-        shiftDialog.Edit4->setText("0");
-        shiftDialog.RadioButton1->setChecked(true);
-        shiftDialog.Button1->click();
+    QTimer::singleShot(0, &shiftDialog.dialog, [&] {
+        shiftDialog.hoursEdit->setText("0");
+        shiftDialog.minutesEdit->setText("0");
+        shiftDialog.secondsEdit->setText("1");
+        shiftDialog.millisecondsEdit->setText("0");
+        shiftDialog.laterRadio->setChecked(true);
+        shiftDialog.okButton->click();
     });
-    form.Eltol1->trigger();
-    QCOMPARE(form.StringGrid1->cell(0, 1), later(first.start, 1000));
-    QCOMPARE(form.StringGrid1->cell(1, 5), later(fifth.finish, 1000));
+    form.shiftAction->trigger();
+    QCOMPARE(form.entryTable->cell(0, 1), later(first.start, 1000));
+    QCOMPARE(form.entryTable->cell(1, 5), later(fifth.finish, 1000));
 
     dialogs.saveAnswers.push_back(saved);
     dialogs.confirmAnswers.push_back(true);
-    form.SaveSubfile1->trigger();
+    form.saveSubtitleAction->trigger();
     QCOMPARE(dialogs.log, QStringList({"open", "save", "open", "open", "save",
                                        "confirm: Would you like to overwrite it?"}));
     QCOMPARE(readBytes(saved), subtitleFile({first, second, third, fourth, fifth}, 1000));
 
-    form.Exit1->trigger();
-    QVERIFY(!real.form.isWatching());
-    QVERIFY(!form.isVisible());
+    form.exitAction->trigger();
+    QVERIFY(!real.controls.captionWatcher->isWatching());
+    QVERIFY(!form.window.isVisible());
     QCOMPARE(dialogs.log.size(), 6);
 }
 

@@ -4,7 +4,7 @@
 #include "tests/player/RealWindow.h"
 #include "tests/player/TestClip.h"
 #include "tests/ui/FakeDialogs.h"
-#include "ui/Unit1.h"
+#include "ui/MainWindow.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -67,9 +67,9 @@ void TimingSessionTest::timeAnEntryAndLoadItBack() {
     RealWindow real;
     FakeDialogs& dialogs = real.dialogs;
     MpvPlayer* player = real.player;
-    TForm1& form = real.form;
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    WindowControls& form = real.controls;
+    form.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form.window));
 
     playClip(player);
     if (QTest::currentTestFailed())
@@ -89,31 +89,31 @@ void TimingSessionTest::timeAnEntryAndLoadItBack() {
                                 .arg(after, 0, 'f', 4)));
     };
     double start = 0;
-    capture(form.Button1, form.Edit2, &start);
+    capture(form.startTimeButton, form.startTimeEdit, &start);
     if (QTest::currentTestFailed())
         return;
-    const QString startText = form.Edit2->text();
+    const QString startText = form.startTimeEdit->text();
     QVERIFY2(QRegularExpression("^00:00:0\\d:\\d\\d\\d$").match(startText).hasMatch(),
              qPrintable(startText));
 
     QTRY_VERIFY_WITH_TIMEOUT(player->currentPosition() > start + 1.0, waitMs);
     double finish = 0;
-    capture(form.Button2, form.Edit3, &finish);
+    capture(form.finishTimeButton, form.finishTimeEdit, &finish);
     if (QTest::currentTestFailed())
         return;
-    const QString finishText = form.Edit3->text();
-    QCOMPARE(form.Edit2->text(), startText);
+    const QString finishText = form.finishTimeEdit->text();
+    QCOMPARE(form.startTimeEdit->text(), startText);
 
-    QTest::keyClicks(form.Edit1, "Hello");
-    QTest::keyClicks(form.Edit4, "there");
-    form.Button3->click();
+    QTest::keyClicks(form.firstLineEdit, "Hello");
+    QTest::keyClicks(form.secondLineEdit, "there");
+    form.addEntryButton->click();
     QCOMPARE(dialogs.log, QStringList());
     QCOMPARE(real.document.count(), 1);
     QCOMPARE(real.document.entryAt(0).startSeconds, start);
     QCOMPARE(real.document.entryAt(0).finishSeconds, finish);
     QStringList row;
     for (int column = 0; column < 4; ++column)
-        row << form.StringGrid1->cell(column, 1);
+        row << form.entryTable->cell(column, 1);
     QCOMPARE(row, QStringList({startText, finishText, "Hello", "there"}));
 
     // Paused, so the position read after the seek is the landing frame's and not one that
@@ -122,14 +122,14 @@ void TimingSessionTest::timeAnEntryAndLoadItBack() {
     QVERIFY(playPause);
     playPause->click();
     QVERIFY(player->isPaused());
-    form.Edit1->clear();
-    form.Edit2->clear();
+    form.firstLineEdit->clear();
+    form.startTimeEdit->clear();
 
     QSignalSpy restarted(player, &MpvPlayer::playbackRestarted);
-    form.StringGrid1->selectRows(1, 1);
-    form.Button6->click();
-    QCOMPARE(form.Edit2->text(), startText);
-    QCOMPARE(form.Edit1->text(), QString("Hello"));
+    form.entryTable->selectRows(1, 1);
+    form.loadRowButton->click();
+    QCOMPARE(form.startTimeEdit->text(), startText);
+    QCOMPARE(form.firstLineEdit->text(), QString("Hello"));
     QTRY_VERIFY_WITH_TIMEOUT(restarted.size() >= 1, waitMs);
     const double landed = player->currentPosition();
     QVERIFY2(landed >= start - 1e-6 && landed <= start + frameSeconds + 1e-6,
@@ -145,20 +145,20 @@ void TimingSessionTest::timeAnEntryAndLoadItBack() {
 void TimingSessionTest::timeAnEntryWithKeysOnly() {
     RealWindow real;
     MpvPlayer* player = real.player;
-    TForm1& form = real.form;
-    form.show();
-    QApplication::setActiveWindow(&form);
-    QVERIFY(QTest::qWaitForWindowActive(&form));
+    WindowControls& form = real.controls;
+    form.window.show();
+    QApplication::setActiveWindow(&form.window);
+    QVERIFY(QTest::qWaitForWindowActive(&form.window));
 
     playClip(player);
     if (QTest::currentTestFailed())
         return;
 
-    form.Edit1->setText("The previous line");
-    form.Edit1->setFocus();
-    QTRY_COMPARE(QApplication::focusWidget(), form.Edit1);
+    form.firstLineEdit->setText("The previous line");
+    form.firstLineEdit->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), form.firstLineEdit);
     const auto press = [&](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        QTest::keyClick(form.Edit1, key, modifiers);
+        QTest::keyClick(form.firstLineEdit, key, modifiers);
     };
     // A frame step has landed once the position has moved by about a frame.
     const auto stepTo = [&](Qt::Key key, double target) {
@@ -181,7 +181,7 @@ void TimingSessionTest::timeAnEntryWithKeysOnly() {
     const double finish = player->currentPosition();
     press(Qt::Key_F6);
     press(Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(form.Edit1, "Hello");
+    QTest::keyClicks(form.firstLineEdit, "Hello");
     press(Qt::Key_Return, Qt::ControlModifier);
 
     QCOMPARE(real.dialogs.log, QStringList());
@@ -191,9 +191,10 @@ void TimingSessionTest::timeAnEntryWithKeysOnly() {
     QVERIFY(std::abs(entry.finishSeconds - finish) <= halfMillisecond);
     QStringList row;
     for (int column = 0; column < 4; ++column)
-        row << form.StringGrid1->cell(column, 1);
-    QCOMPARE(row, QStringList({form.Edit2->text(), form.Edit3->text(), "Hello", ""}));
-    QCOMPARE(QApplication::focusWidget(), form.Edit1);
+        row << form.entryTable->cell(column, 1);
+    QCOMPARE(row,
+             QStringList({form.startTimeEdit->text(), form.finishTimeEdit->text(), "Hello", ""}));
+    QCOMPARE(QApplication::focusWidget(), form.firstLineEdit);
 
     // Back a frame, and playing again.
     stepTo(Qt::Key_Comma, finish - frameSeconds);

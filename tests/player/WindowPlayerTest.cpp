@@ -4,7 +4,7 @@
 #include "tests/player/TestClip.h"
 #include "tests/ui/FakeDialogs.h"
 #include "tests/ui/TestWindow.h"
-#include "ui/Unit1.h"
+#include "ui/MainWindow.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -46,19 +46,19 @@ void WindowPlayerTest::captionStripLiesOverThePicture() {
     RealWindow real;
     FakeDialogs& dialogs = real.dialogs;
     MpvPlayer* player = real.player;
-    TForm1& form = real.form;
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    WindowControls& form = real.controls;
+    form.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form.window));
 
     QSignalSpy loaded(player, &MpvPlayer::fileLoaded);
     player->setURL(m_clip);
     QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, waitMs);
     QTRY_VERIFY_WITH_TIMEOUT(player->currentPosition() > 0.5, waitMs);
-    form.Panel2->setText("Over the picture");
-    form.Panel2->show();
+    form.lowerCaption->setText("Over the picture");
+    form.lowerCaption->show();
 
-    const QImage window = form.grab().toImage();
-    const QPoint origin = form.centralWidget()->mapTo(&form, QPoint(0, 0));
+    const QImage window = form.window.grab().toImage();
+    const QPoint origin = form.window.centralWidget()->mapTo(&form.window, QPoint(0, 0));
     const auto colours = [&](const QRect& area) {
         QSet<QRgb> seen;
         for (int y = area.top(); y <= area.bottom(); ++y)
@@ -69,7 +69,7 @@ void WindowPlayerTest::captionStripLiesOverThePicture() {
     // The picture right above the strip is the clip's, in many colours.
     QVERIFY(colours(QRect(136, 150, 345, 30).translated(origin)).size() > 20);
     // The strip itself: black with white text, nothing of the picture.
-    const QSet<QRgb> strip = colours(form.Panel2->geometry().translated(origin));
+    const QSet<QRgb> strip = colours(form.lowerCaption->geometry().translated(origin));
     QVERIFY(strip.contains(qRgb(0, 0, 0)));
     bool white = false;
     for (QRgb pixel : strip) {
@@ -87,22 +87,22 @@ void WindowPlayerTest::captionFollowsPlayback() {
     RealWindow real;
     FakeDialogs& dialogs = real.dialogs;
     MpvPlayer* player = real.player;
-    TForm1& form = real.form;
-    form.show();
+    WindowControls& form = real.controls;
+    form.window.show();
     real.document.appendEntry(makeEntry(2.0, 3.0, "The third second"));
 
     dialogs.openAnswers.push_back(m_clip);
-    form.Openvidoe1->trigger();
-    QVERIFY(real.form.isWatching());
-    QTRY_VERIFY_WITH_TIMEOUT(!form.Panel2->isHidden(), waitMs);
-    QCOMPARE(form.Panel2->text(), QString("The third second"));
-    QVERIFY(form.Panel1->isHidden());
+    form.openVideoAction->trigger();
+    QVERIFY(real.controls.captionWatcher->isWatching());
+    QTRY_VERIFY_WITH_TIMEOUT(!form.lowerCaption->isHidden(), waitMs);
+    QCOMPARE(form.lowerCaption->text(), QString("The third second"));
+    QVERIFY(form.upperCaption->isHidden());
     const double shownAt = player->currentPosition();
     QVERIFY2(shownAt >= 2.0 && shownAt <= 3.1, qPrintable(QString::number(shownAt)));
 
-    QTRY_VERIFY_WITH_TIMEOUT(form.Panel2->isHidden(), waitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(form.lowerCaption->isHidden(), waitMs);
     QVERIFY(player->currentPosition() > 3.0);
-    QCOMPARE(form.Panel2->text(), QString());
+    QCOMPARE(form.lowerCaption->text(), QString());
     QCOMPARE(dialogs.log, QStringList({"open"}));
 }
 

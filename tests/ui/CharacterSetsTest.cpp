@@ -25,10 +25,10 @@ const QString linesSkipped =
     "message: Some entries had more than two lines of text; only the first two were kept.";
 
 // Every text cell of the table.
-QStringList textCells(const TForm1& f) {
+QStringList textCells(const WindowControls& f) {
     QStringList cells;
-    for (int r = 1; r < f.StringGrid1->rowCount(); ++r)
-        cells << f.StringGrid1->cell(2, r) << f.StringGrid1->cell(3, r);
+    for (int r = 1; r < f.entryTable->rowCount(); ++r)
+        cells << f.entryTable->cell(2, r) << f.entryTable->cell(3, r);
     return cells;
 }
 
@@ -104,20 +104,20 @@ void CharacterSetsTest::corpusFiles() {
     if (!QDir(corpus).exists())
         QSKIP("no subtitle corpus");
     TestWindow w;
-    TForm1& f = *w.form;
+    WindowControls& f = w.controls;
     const QString name = corpus + "/" + file;
     if (file.startsWith("utf16")) {
         // An excerpt numbered from 1097: appended behind a list that ends before its first time.
-        f.Opensubfile1->trigger();
-        f.Edit2->setText("00:00:01:000");
-        f.Edit3->setText("00:00:02:000");
-        f.Button3->click();
+        f.openSubtitleAction->trigger();
+        f.startTimeEdit->setText("00:00:01:000");
+        f.finishTimeEdit->setText("00:00:02:000");
+        f.addEntryButton->click();
         w.dialogs.openAnswers.push_back(name);
-        f.Hozzfz1->trigger();
+        f.appendSubtitleAction->trigger();
         QCOMPARE(w.document.count(), 3);
     } else {
         w.dialogs.openAnswers.push_back(name);
-        f.Opensubfile1->trigger();
+        f.openSubtitleAction->trigger();
     }
     QCOMPARE(QString::fromStdString(w.document.charset().name()), charset);
     QVERIFY2(textCells(f).contains(line), qPrintable(textCells(f).mid(0, 6).join(" / ")));
@@ -125,7 +125,7 @@ void CharacterSetsTest::corpusFiles() {
     // Saved, the texts are the file's own bytes; only the time lines take the program's form.
     const std::vector<SubtitleEntry> read(w.document.entries().begin(), w.document.entries().end());
     w.dialogs.saveAnswers.push_back(path("saved.srt"));
-    f.SaveSubfile1->trigger();
+    f.saveSubtitleAction->trigger();
     EntryList saved;
     TextCharset savedCharset = TextCharset::utf8();
     readSubtitleFile(path("saved.srt").toStdString(), saved, savedCharset, ReadMode::Fresh);
@@ -142,66 +142,66 @@ void CharacterSetsTest::corpusFiles() {
 
     // The fields and the caption strip show it too.
     const int row = static_cast<int>(textCells(f).indexOf(line)) / 2 + 1;
-    f.StringGrid1->selectRows(row, row);
-    f.Button6->click();
-    QVERIFY(f.Edit1->text() == line || f.Edit4->text() == line);
+    f.entryTable->selectRows(row, row);
+    f.loadRowButton->click();
+    QVERIFY(f.firstLineEdit->text() == line || f.secondLineEdit->text() == line);
 }
 
 void CharacterSetsTest::typedTextTakesTheListsSet() {
     TestWindow w;
-    TForm1& f = *w.form;
+    WindowControls& f = w.controls;
     writeBytes(path("hu.srt"), cp1250Block);
     qputenv("VANTREL_CHARSET", "windows-1250");
     w.dialogs.openAnswers.push_back(path("hu.srt"));
-    f.Opensubfile1->trigger();
-    QCOMPARE(f.StringGrid1->cell(2, 1), QString("Magyar őrült űr"));
+    f.openSubtitleAction->trigger();
+    QCOMPARE(f.entryTable->cell(2, 1), QString("Magyar őrült űr"));
     // The caption strip under the position reads the list's set as well.
     w.player->position = 1.5;
     w.dialogs.openAnswers.push_back("clip.mkv");
-    f.Openvidoe1->trigger();
-    QTRY_COMPARE(f.Panel2->text(), QString("Magyar őrült űr"));
-    w.form->stopWatching();
+    f.openVideoAction->trigger();
+    QTRY_COMPARE(f.lowerCaption->text(), QString("Magyar őrült űr"));
+    w.controls.captionWatcher->stop();
 
-    f.Edit2->setText("00:00:03:000");
-    f.Edit3->setText("00:00:04:000");
-    f.Edit1->setText("őű €");
-    f.Button3->click();
+    f.startTimeEdit->setText("00:00:03:000");
+    f.finishTimeEdit->setText("00:00:04:000");
+    f.firstLineEdit->setText("őű €");
+    f.addEntryButton->click();
     QCOMPARE(w.document.count(), 2);
     QCOMPARE(w.document.entryAt(1).firstLine.view(), "\xF5\xFB \x80");
-    QCOMPARE(f.StringGrid1->cell(2, 2), QString("őű €"));
+    QCOMPARE(f.entryTable->cell(2, 2), QString("őű €"));
 
     // Cyrillic has no place in windows-1250: nothing is added.
-    f.Edit2->setText("00:00:05:000");
-    f.Edit3->setText("00:00:06:000");
-    f.Edit4->setText("жук");
-    f.Button3->click();
+    f.startTimeEdit->setText("00:00:05:000");
+    f.finishTimeEdit->setText("00:00:06:000");
+    f.secondLineEdit->setText("жук");
+    f.addEntryButton->click();
     QCOMPARE(w.dialogs.log.last(), cannotHold);
     QCOMPARE(w.document.count(), 2);
 
     // A new list is UTF-8 again, and takes it.
-    f.Opensubfile1->trigger();
-    f.Edit2->setText("00:00:05:000");
-    f.Edit3->setText("00:00:06:000");
-    f.Edit4->setText("жук");
-    f.Button3->click();
+    f.openSubtitleAction->trigger();
+    f.startTimeEdit->setText("00:00:05:000");
+    f.finishTimeEdit->setText("00:00:06:000");
+    f.secondLineEdit->setText("жук");
+    f.addEntryButton->click();
     QCOMPARE(w.document.count(), 1);
     QCOMPARE(w.document.entryAt(0).secondLine.view(), "жук");
 }
 
 void CharacterSetsTest::appendedFileTakesTheListsSet() {
     TestWindow w;
-    TForm1& f = *w.form;
+    WindowControls& f = w.controls;
     writeBytes(path("hu.srt"), cp1250Block);
     writeBytes(path("more.srt"), "2\r\n00:00:03:000 --> 00:00:04:000\r\nörült őz\r\n€\r\n\r\n");
     qputenv("VANTREL_CHARSET", "windows-1250");
     w.dialogs.openAnswers.push_back(path("hu.srt"));
-    f.Opensubfile1->trigger();
+    f.openSubtitleAction->trigger();
     w.dialogs.openAnswers.push_back(path("more.srt"));
-    f.Hozzfz1->trigger();
-    QCOMPARE(f.StringGrid1->cell(2, 2), QString("örült őz"));
+    f.appendSubtitleAction->trigger();
+    QCOMPARE(f.entryTable->cell(2, 2), QString("örült őz"));
 
     w.dialogs.saveAnswers.push_back(path("one set.srt"));
-    f.SaveSubfile1->trigger();
+    f.saveSubtitleAction->trigger();
     QCOMPARE(readBytes(path("one set.srt")),
              "1\r\n00:00:01:000 --> 00:00:02:000\r\nMagyar \xF5r\xFClt \xFBr\r\n\r\n"
              "2\r\n00:00:03:000 --> 00:00:04:000\r\n\xF6r\xFClt \xF5z\r\n\x80\r\n\r\n");
@@ -209,7 +209,7 @@ void CharacterSetsTest::appendedFileTakesTheListsSet() {
 
 void CharacterSetsTest::linesPastTheSecondAreReported() {
     TestWindow w;
-    TForm1& f = *w.form;
+    WindowControls& f = w.controls;
     const QByteArray threeLines = "1\r\n00:00:01:000 --> 00:00:02:000\r\na\r\nb\r\nc\r\n\r\n"
                                   "2\r\n00:00:03:000 --> 00:00:04:000\r\nd\r\ne\r\nf\r\n\r\n";
     writeBytes(path("three.srt"), threeLines);
@@ -217,12 +217,12 @@ void CharacterSetsTest::linesPastTheSecondAreReported() {
     writeBytes(path("two.srt"), "9\r\n00:00:07:000 --> 00:00:08:000\r\nj\r\nk\r\n\r\n");
 
     w.dialogs.openAnswers = {path("three.srt"), path("later.srt"), path("two.srt")};
-    f.Opensubfile1->trigger();
-    f.Hozzfz1->trigger();
-    f.Hozzfz1->trigger();
+    f.openSubtitleAction->trigger();
+    f.appendSubtitleAction->trigger();
+    f.appendSubtitleAction->trigger();
     QCOMPARE(w.dialogs.log, QStringList({"open", linesSkipped, "open", linesSkipped, "open"}));
     QCOMPARE(w.document.count(), 4);
-    QCOMPARE(f.StringGrid1->cell(3, 3), QString("h"));
+    QCOMPARE(f.entryTable->cell(3, 3), QString("h"));
 }
 
 QTEST_MAIN(CharacterSetsTest)

@@ -63,26 +63,27 @@ QStringList emptyRows(int count) {
 }
 
 // Every row of the table, the header first, cells joined by " | ".
-QStringList table(const TForm1& f) {
+QStringList table(const WindowControls& f) {
     QStringList rows;
-    for (int r = 0; r < f.StringGrid1->rowCount(); ++r) {
+    for (int r = 0; r < f.entryTable->rowCount(); ++r) {
         QStringList cells;
         for (int c = 0; c < 4; ++c)
-            cells << f.StringGrid1->cell(c, r);
+            cells << f.entryTable->cell(c, r);
         rows << cells.join(" | ");
     }
     return rows;
 }
 
-QStringList edits(const TForm1& f) {
-    return {f.Edit1->text(), f.Edit2->text(), f.Edit3->text(), f.Edit4->text()};
+QStringList edits(const WindowControls& f) {
+    return {f.firstLineEdit->text(), f.startTimeEdit->text(), f.finishTimeEdit->text(),
+            f.secondLineEdit->text()};
 }
 
-void setEdits(TForm1& f) {
-    f.Edit1->setText("text");
-    f.Edit2->setText("00:00:01:000");
-    f.Edit3->setText("00:00:02:000");
-    f.Edit4->setText("text2");
+void setEdits(WindowControls& f) {
+    f.firstLineEdit->setText("text");
+    f.startTimeEdit->setText("00:00:01:000");
+    f.finishTimeEdit->setText("00:00:02:000");
+    f.secondLineEdit->setText("text2");
 }
 
 // What lies under a name, to compare before and after a command.
@@ -122,17 +123,17 @@ QStringList hiddenNames(const QString& folder) {
     if (::geteuid() == 0)                                                                          \
     QSKIP("permission checks do not apply to root")
 
-void addByHand(TForm1& f, const QString& start, const QString& finish, const QString& text,
+void addByHand(WindowControls& f, const QString& start, const QString& finish, const QString& text,
                const QString& text2 = {}) {
-    f.Edit2->setText(start);
-    f.Edit3->setText(finish);
-    f.Edit1->setText(text);
-    f.Edit4->setText(text2);
-    f.Button3->click();
+    f.startTimeEdit->setText(start);
+    f.finishTimeEdit->setText(finish);
+    f.firstLineEdit->setText(text);
+    f.secondLineEdit->setText(text2);
+    f.addEntryButton->click();
 }
 
 // A list holding each kind of block the writer makes; savedList is what it must give.
-void fillSaveList(TForm1& f) {
+void fillSaveList(WindowControls& f) {
     addByHand(f, "00:00:00:500", "00:00:02:250", "Hello");
     addByHand(f, "10:00:00:000", "10:00:00:001", "");
     addByHand(f, "00:01:03:000", "00:01:04:500", "Good", "morning");
@@ -216,7 +217,7 @@ void FileCommandsTest::openBlocks(TestWindow& w, int count) {
     const QString name = m_dir->filePath(QString("first%1.srt").arg(count));
     writeBytes(name, blocks(1, count));
     w.dialogs.openAnswers.push_back(name);
-    w.form->Opensubfile1->trigger();
+    w.controls.openSubtitleAction->trigger();
 }
 
 void FileCommandsTest::openVideo_data() {
@@ -234,12 +235,12 @@ void FileCommandsTest::openVideo() {
     QFETCH(bool, watchingBefore);
     QFETCH(QString, chosen);
     TestWindow w;
-    TForm1& f = *w.form;
+    WindowControls& f = w.controls;
     QStringList urls;
     if (watchingBefore) {
         w.dialogs.openAnswers.push_back("first.mkv");
-        f.Openvidoe1->trigger();
-        QVERIFY(w.form->isWatching());
+        f.openVideoAction->trigger();
+        QVERIFY(w.controls.captionWatcher->isWatching());
         urls << "first.mkv";
     }
     addByHand(f, "00:00:01:000", "00:00:02:000", "kept");
@@ -247,13 +248,13 @@ void FileCommandsTest::openVideo() {
     const QStringList shown = table(f);
 
     w.dialogs.openAnswers.push_back(chosen);
-    f.Openvidoe1->trigger();
+    f.openVideoAction->trigger();
     urls << chosen;
     // The player is handed the name as chosen, also an empty one, which unloads the video.
     QCOMPARE(QStringList(w.player->urls.begin(), w.player->urls.end()), urls);
-    QCOMPARE(w.form->isWatching(), !chosen.isEmpty());
+    QCOMPARE(w.controls.captionWatcher->isWatching(), !chosen.isEmpty());
     if (!chosen.isEmpty())
-        QVERIFY(f.findChild<CaptionWatcher*>()->currentPass());
+        QVERIFY(f.captionWatcher->currentPass());
     QCOMPARE(w.dialogs.log, QStringList(urls.size(), "open"));
     QCOMPARE(w.document.count(), 1);
     QCOMPARE(table(f), shown);
@@ -266,22 +267,22 @@ void FileCommandsTest::openVideoRefusedByPlayer() {
     w.player->failing.insert(FakePlayer::Op::SetUrl);
     w.player->failText = "Cannot play this";
     w.dialogs.openAnswers.push_back("clip.mkv");
-    w.form->Openvidoe1->trigger();
+    w.controls.openVideoAction->trigger();
     QCOMPARE(w.dialogs.log, QStringList({"open", "error: Cannot play this"}));
-    QVERIFY(!w.form->isWatching());
-    QVERIFY(!w.form->findChild<CaptionWatcher*>()->currentPass());
+    QVERIFY(!w.controls.captionWatcher->isWatching());
+    QVERIFY(!w.controls.captionWatcher->currentPass());
 }
 
 void FileCommandsTest::saveToNewName() {
     TestWindow w;
-    TForm1& f = *w.form;
+    WindowControls& f = w.controls;
     fillSaveList(f);
     QCOMPARE(w.dialogs.log, QStringList());
     const QStringList shown = table(f);
     // No extension is added, and the name reaches the file system as the user's characters.
     const QString name = m_dir->filePath(QString::fromUtf8("mentés ő"));
     w.dialogs.saveAnswers.push_back(name);
-    f.SaveSubfile1->trigger();
+    f.saveSubtitleAction->trigger();
 
     QCOMPARE(w.dialogs.log, QStringList({"save"}));
     QCOMPARE(readBytes(name), savedList);
@@ -294,10 +295,10 @@ void FileCommandsTest::saveToNewName() {
 
 void FileCommandsTest::saveCancelled() {
     TestWindow w;
-    TForm1& f = *w.form;
+    WindowControls& f = w.controls;
     fillSaveList(f);
     const QStringList shown = table(f);
-    f.SaveSubfile1->trigger();
+    f.saveSubtitleAction->trigger();
     QCOMPARE(w.dialogs.log, QStringList({"save"}));
     QCOMPARE(w.document.count(), 4);
     QCOMPARE(table(f), shown);
@@ -348,11 +349,11 @@ void FileCommandsTest::saveOverSomething() {
     const QString before = describe(name);
 
     TestWindow w;
-    TForm1& f = *w.form;
+    WindowControls& f = w.controls;
     addByHand(f, "00:00:01:000", "00:00:02:000", "new");
     w.dialogs.saveAnswers.push_back(name);
     w.dialogs.confirmAnswers.push_back(yes);
-    f.SaveSubfile1->trigger();
+    f.saveSubtitleAction->trigger();
 
     QStringList log = {"save", askOverwrite};
     if (!shown.isEmpty())
@@ -376,9 +377,9 @@ void FileCommandsTest::saveRefused() {
     QFETCH(QString, shown);
     writeBytes(m_dir->filePath("plain"), "a file");
     TestWindow w;
-    addByHand(*w.form, "00:00:01:000", "00:00:02:000", "new");
+    addByHand(w.controls, "00:00:01:000", "00:00:02:000", "new");
     w.dialogs.saveAnswers.push_back(m_dir->filePath(name));
-    w.form->SaveSubfile1->trigger();
+    w.controls.saveSubtitleAction->trigger();
     QCOMPARE(w.dialogs.log, QStringList({"save", shown}));
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList({"plain"}));
@@ -414,10 +415,10 @@ void FileCommandsTest::saveRefusedWithoutAccess() {
     const QString before = describe(folder) + " / " + describe(name);
 
     TestWindow w;
-    addByHand(*w.form, "00:00:01:000", "00:00:02:000", "new");
+    addByHand(w.controls, "00:00:01:000", "00:00:02:000", "new");
     w.dialogs.saveAnswers.push_back(name);
     w.dialogs.confirmAnswers.push_back(true);
-    w.form->SaveSubfile1->trigger();
+    w.controls.saveSubtitleAction->trigger();
 
     QStringList log = {"save"};
     if (exists)
@@ -455,7 +456,7 @@ void FileCommandsTest::saveFailingPartWayKeepsOldFile() {
         limit.rlim_cur = 16 * 1024;
         QByteArray report = "setrlimit failed";
         if (::setrlimit(RLIMIT_FSIZE, &limit) == 0) {
-            w.form->SaveSubfile1->trigger();
+            w.controls.saveSubtitleAction->trigger();
             report = w.dialogs.log.join('\n').toUtf8();
         }
         (void)!::write(fds[1], report.constData(), static_cast<size_t>(report.size()));
@@ -508,7 +509,7 @@ void FileCommandsTest::openSubfile() {
     QFETCH(QByteArray, bytes);
     QFETCH(QStringList, rows);
     TestWindow w;
-    TForm1& f = *w.form;
+    WindowControls& f = w.controls;
     QStringList log;
     if (before > 0) {
         openBlocks(w, before);
@@ -518,7 +519,7 @@ void FileCommandsTest::openSubfile() {
     setEdits(f);
     writeBytes(m_dir->filePath(name), bytes);
     w.dialogs.openAnswers.push_back(m_dir->filePath(name));
-    f.Opensubfile1->trigger();
+    f.openSubtitleAction->trigger();
 
     QCOMPARE(w.dialogs.log, log << "open");
     QCOMPARE(table(f), QStringList(header) + rows);
@@ -530,7 +531,7 @@ void FileCommandsTest::openSubfile() {
 // The list, the edits and the table are fresh, and the flag set, by the time the dialog shows.
 void FileCommandsTest::openSubfileStartsAfreshBeforeAsking() {
     TestWindow w;
-    TForm1& f = *w.form;
+    WindowControls& f = w.controls;
     for (int i = 0; i < 6; ++i)
         addByHand(f, timeText(2 * i), timeText(2 * i + 1), "by hand");
     setEdits(f);
@@ -547,7 +548,7 @@ void FileCommandsTest::openSubfileStartsAfreshBeforeAsking() {
         shownTable = table(f);
     };
     w.dialogs.openAnswers.push_back("");
-    f.Opensubfile1->trigger();
+    f.openSubtitleAction->trigger();
 
     QVERIFY(opened);
     QCOMPARE(entries, 0);
@@ -557,10 +558,10 @@ void FileCommandsTest::openSubfileStartsAfreshBeforeAsking() {
 
 void FileCommandsTest::openSubfileCancelled() {
     TestWindow w;
-    TForm1& f = *w.form;
+    WindowControls& f = w.controls;
     openBlocks(w, 6);
     setEdits(f);
-    f.Opensubfile1->trigger();
+    f.openSubtitleAction->trigger();
     QCOMPARE(w.dialogs.log, QStringList({"open", "open"}));
     QCOMPARE(w.document.count(), 0);
     QCOMPARE(table(f), QStringList(header) + emptyRows(4));
@@ -572,9 +573,9 @@ void FileCommandsTest::openSubfileCancelled() {
 // without an entry still gives the index error.
 void FileCommandsTest::noOldRowAfterCancelledOpen() {
     TestWindow w;
-    TForm1& f = *w.form;
+    WindowControls& f = w.controls;
     openBlocks(w, 10);
-    f.Opensubfile1->trigger();
+    f.openSubtitleAction->trigger();
     for (int i = 0; i < 4; ++i)
         addByHand(f, timeText(100 + 2 * i), timeText(101 + 2 * i), "by hand");
     QStringList added;
@@ -584,9 +585,9 @@ void FileCommandsTest::noOldRowAfterCancelledOpen() {
 
     w.dialogs.log.clear();
     w.dialogs.confirmAnswers = {true};
-    f.StringGrid1->selectRows(5, 5);
-    f.Button6->click();
-    f.Button5->click();
+    f.entryTable->selectRows(5, 5);
+    f.loadRowButton->click();
+    f.removeRowButton->click();
     QCOMPARE(w.dialogs.log, QStringList({"error: List index out of bounds (4)",
                                          "confirm: Are you sure to delete this?",
                                          "error: List index out of bounds (4)"}));
@@ -623,7 +624,7 @@ void FileCommandsTest::openSubfileFails() {
     QFETCH(QString, shown);
     QFETCH(int, entries);
     TestWindow w;
-    TForm1& f = *w.form;
+    WindowControls& f = w.controls;
     openBlocks(w, 6);
     setEdits(f);
     if (!bytes.isEmpty())
@@ -631,7 +632,7 @@ void FileCommandsTest::openSubfileFails() {
     if (name.startsWith("fifo"))
         QCOMPARE(::mkfifo(QFile::encodeName(m_dir->filePath(name)).constData(), 0666), 0);
     w.dialogs.openAnswers.push_back(m_dir->filePath(name));
-    f.Opensubfile1->trigger();
+    f.openSubtitleAction->trigger();
 
     QCOMPARE(w.dialogs.log, QStringList({"open", "open", shown}));
     QCOMPARE(w.document.count(), entries);
@@ -647,17 +648,17 @@ void FileCommandsTest::readRefusedWithoutAccess() {
     writeBytes(name, blocks(4, 2, 20));
     QVERIFY(QFile::setPermissions(name, {}));
     TestWindow w;
-    TForm1& f = *w.form;
+    WindowControls& f = w.controls;
     openBlocks(w, 3);
     const QStringList shown = table(f);
 
     w.dialogs.openAnswers.push_back(name);
-    f.Hozzfz1->trigger();
+    f.appendSubtitleAction->trigger();
     QCOMPARE(w.document.count(), 3);
     QCOMPARE(table(f), shown);
 
     w.dialogs.openAnswers.push_back(name);
-    f.Opensubfile1->trigger();
+    f.openSubtitleAction->trigger();
     QCOMPARE(w.document.count(), 0);
     QCOMPARE(table(f), QStringList(header) + emptyRows(4));
     QCOMPARE(w.dialogs.log, QStringList({"open", "open", "error: File access denied", "open",
@@ -689,16 +690,16 @@ void FileCommandsTest::append() {
     QFETCH(bool, stopped);
     QFETCH(QStringList, rows);
     TestWindow w;
-    TForm1& f = *w.form;
+    WindowControls& f = w.controls;
     openBlocks(w, 3);
     setEdits(f);
     // Gone only when the command refills the table.
-    f.StringGrid1->setRowCount(9);
-    f.StringGrid1->setCell(3, 1, "stale");
+    f.entryTable->setRowCount(9);
+    f.entryTable->setCell(3, 1, "stale");
     const QString name = m_dir->filePath("more.srt");
     writeBytes(name, bytes);
     w.dialogs.openAnswers.push_back(name);
-    f.Hozzfz1->trigger();
+    f.appendSubtitleAction->trigger();
 
     QStringList log = {"open", "open"};
     if (stopped)
@@ -712,11 +713,11 @@ void FileCommandsTest::append() {
 
 void FileCommandsTest::appendCancelled() {
     TestWindow w;
-    TForm1& f = *w.form;
+    WindowControls& f = w.controls;
     openBlocks(w, 3);
     setEdits(f);
     const QStringList shown = table(f);
-    f.Hozzfz1->trigger();
+    f.appendSubtitleAction->trigger();
     QCOMPARE(w.dialogs.log, QStringList({"open", "open"}));
     QCOMPARE(w.document.count(), 3);
     QCOMPARE(table(f), shown);
@@ -749,15 +750,15 @@ void FileCommandsTest::appendFails() {
     QFETCH(QString, shown);
     QFETCH(int, entries);
     TestWindow w;
-    TForm1& f = *w.form;
+    WindowControls& f = w.controls;
     openBlocks(w, 3);
-    f.StringGrid1->setRowCount(9);
-    f.StringGrid1->setCell(3, 1, "stale");
+    f.entryTable->setRowCount(9);
+    f.entryTable->setCell(3, 1, "stale");
     const QStringList before = table(f);
     if (!bytes.isNull())
         writeBytes(m_dir->filePath(name), bytes);
     w.dialogs.openAnswers.push_back(m_dir->filePath(name));
-    f.Hozzfz1->trigger();
+    f.appendSubtitleAction->trigger();
 
     QCOMPARE(w.dialogs.log, QStringList({"open", "open", shown}));
     QCOMPARE(w.document.count(), entries);
@@ -766,11 +767,11 @@ void FileCommandsTest::appendFails() {
 
 void FileCommandsTest::appendBeforeAnyOpen() {
     TestWindow w;
-    TForm1& f = *w.form;
+    WindowControls& f = w.controls;
     addByHand(f, "00:00:01:000", "00:00:02:000", "by hand");
     const QStringList shown = table(f);
     w.dialogs.openAnswers.push_back(m_dir->filePath("unused.srt"));
-    f.Hozzfz1->trigger();
+    f.appendSubtitleAction->trigger();
     QCOMPARE(w.dialogs.log, QStringList({"message: Please open a subtitle"}));
     QCOMPARE(w.document.count(), 1);
     QCOMPARE(table(f), shown);
@@ -778,13 +779,13 @@ void FileCommandsTest::appendBeforeAnyOpen() {
 
 void FileCommandsTest::appendAfterCancelledOpen() {
     TestWindow w;
-    TForm1& f = *w.form;
+    WindowControls& f = w.controls;
     addByHand(f, "00:00:01:000", "00:00:02:000", "by hand");
-    f.Opensubfile1->trigger();
+    f.openSubtitleAction->trigger();
     const QString name = m_dir->filePath("more.srt");
     writeBytes(name, blocks(1, 2, 10));
     w.dialogs.openAnswers.push_back(name);
-    f.Hozzfz1->trigger();
+    f.appendSubtitleAction->trigger();
     QCOMPARE(w.dialogs.log, QStringList({"open", "open", "error: List index out of bounds (-1)"}));
     QCOMPARE(w.document.count(), 0);
     QCOMPARE(table(f), QStringList(header) + emptyRows(4));
@@ -792,32 +793,32 @@ void FileCommandsTest::appendAfterCancelledOpen() {
 
 void FileCommandsTest::exitWithoutAsking() {
     TestWindow w;
-    TForm1& f = *w.form;
-    f.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    WindowControls& f = w.controls;
+    f.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.window));
     w.dialogs.openAnswers.push_back("clip.mkv");
-    f.Openvidoe1->trigger();
-    QVERIFY(w.form->isWatching());
+    f.openVideoAction->trigger();
+    QVERIFY(w.controls.captionWatcher->isWatching());
     addByHand(f, "00:00:01:000", "00:00:02:000", "never saved");
-    f.Exit1->trigger();
-    QVERIFY(!w.form->isWatching());
+    f.exitAction->trigger();
+    QVERIFY(!w.controls.captionWatcher->isWatching());
     QCOMPARE(w.player->stops, 1);
-    QVERIFY(!f.isVisible());
+    QVERIFY(!f.window.isVisible());
     QCOMPARE(w.dialogs.log, QStringList({"open"}));
 }
 
 void FileCommandsTest::exitWithFailingStop() {
     TestWindow w;
-    TForm1& f = *w.form;
-    f.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    WindowControls& f = w.controls;
+    f.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.window));
     w.dialogs.openAnswers.push_back("clip.mkv");
-    f.Openvidoe1->trigger();
+    f.openVideoAction->trigger();
     w.player->failing.insert(FakePlayer::Op::Stop);
-    f.Exit1->trigger();
+    f.exitAction->trigger();
     QCOMPARE(w.dialogs.log, QStringList({"open", "error: The player refused"}));
-    QVERIFY(!w.form->isWatching());
-    QVERIFY(f.isVisible());
+    QVERIFY(!w.controls.captionWatcher->isWatching());
+    QVERIFY(f.window.isVisible());
 }
 
 QTEST_MAIN(FileCommandsTest)

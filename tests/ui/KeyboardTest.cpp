@@ -13,7 +13,7 @@
 namespace {
 
 // The window shown and active, as keys reach it only then.
-void showActive(TForm1& form) {
+void showActive(MainWindow& form) {
     form.show();
     QApplication::setActiveWindow(&form);
     QVERIFY(QTest::qWaitForWindowActive(&form));
@@ -54,15 +54,16 @@ void KeyboardTest::keys_data() {
                         bool inGrid = false) { QTest::newRow(name) << key << inGrid << effects; };
     const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
     const Qt::KeyboardModifiers alt = Qt::AltModifier;
-    row("F5", Qt::Key_F5, {"Edit2: 00:00:03:500"});
-    row("F6", Qt::Key_F6, {"Edit3: 00:00:03:500"});
+    row("F5", Qt::Key_F5, {"startTimeEdit: 00:00:03:500"});
+    row("F6", Qt::Key_F6, {"finishTimeEdit: 00:00:03:500"});
     row("Ctrl+Return", ctrl | Qt::Key_Return, {"entries: 2"});
     // The Enter of the keypad comes with the keypad modifier.
     row("Ctrl+Enter", ctrl | Qt::KeypadModifier | Qt::Key_Enter, {"entries: 2"});
     row("Ctrl+L", ctrl | Qt::Key_L,
-        {"Edit1: Loaded", "Edit2: 00:00:10:000", "Edit3: 00:00:11:000", "Edit4: two", "write: 10"});
+        {"firstLineEdit: Loaded", "startTimeEdit: 00:00:10:000", "finishTimeEdit: 00:00:11:000",
+         "secondLineEdit: two", "write: 10"});
     row("Delete in the grid", Qt::Key_Delete, {"confirm: Are you sure to delete this?"}, true);
-    row("Delete in a text field deletes a character", Qt::Key_Delete, {"Edit1: ello"});
+    row("Delete in a text field deletes a character", Qt::Key_Delete, {"firstLineEdit: ello"});
     row("Ctrl+G", ctrl | Qt::Key_G, {"input: New Position | Please enter the new position: | 3.5"});
     row("Alt+Left", alt | Qt::Key_Left, {"write: 2.5"});
     row("Alt+Right", alt | Qt::Key_Right, {"write: 4.5"});
@@ -81,23 +82,24 @@ void KeyboardTest::keys() {
     QFETCH(QStringList, effects);
 
     TestWindow w;
-    TForm1& f = *w.form;
+    WindowControls& f = w.controls;
     w.document.appendEntry(makeEntry(10, 11, "Loaded", "two"));
-    f.StringGrid1->setRowCount(5);
-    f.FillGrid();
-    f.StringGrid1->selectRows(1, 1);
+    f.entryTable->setRowCount(5);
+    f.entryTable->showEntries();
+    f.entryTable->selectRows(1, 1);
     w.player->position = 3.5;
-    f.Edit2->setText("00:00:01:000");
-    f.Edit3->setText("00:00:02:000");
+    f.startTimeEdit->setText("00:00:01:000");
+    f.finishTimeEdit->setText("00:00:02:000");
     // The cursor at the start of a text, so a key that typed would show.
-    f.Edit1->setText("Hello");
-    f.Edit1->setCursorPosition(0);
-    showActive(f);
-    QWidget* target = inGrid ? static_cast<QWidget*>(f.StringGrid1) : f.Edit1;
+    f.firstLineEdit->setText("Hello");
+    f.firstLineEdit->setCursorPosition(0);
+    showActive(f.window);
+    QWidget* target = inGrid ? static_cast<QWidget*>(f.entryTable) : f.firstLineEdit;
     target->setFocus();
     QTRY_COMPARE(QApplication::focusWidget(), target);
 
-    QLineEdit* const fields[] = {f.Edit1, f.Edit2, f.Edit3, f.Edit4};
+    QLineEdit* const fields[] = {f.firstLineEdit, f.startTimeEdit, f.finishTimeEdit,
+                                 f.secondLineEdit};
     QStringList before;
     for (QLineEdit* field : fields)
         before << field->text();
@@ -108,7 +110,7 @@ void KeyboardTest::keys() {
     QStringList seen;
     for (int i = 0; i < 4; ++i)
         if (fields[i]->text() != before[i])
-            seen << QString("Edit%1: %2").arg(i + 1).arg(fields[i]->text());
+            seen << fields[i]->objectName() + ": " + fields[i]->text();
     if (w.document.count() != entries)
         seen << QString("entries: %1").arg(w.document.count());
     for (double position : w.player->writes)
@@ -124,27 +126,28 @@ void KeyboardTest::keys() {
 
 void KeyboardTest::keysGoThroughTheErrorBox() {
     TestWindow w;
-    TForm1& f = *w.form;
+    WindowControls& f = w.controls;
     w.player->failing = {FakePlayer::Op::Read, FakePlayer::Op::PlayPause,
                          FakePlayer::Op::FrameStep};
-    showActive(f);
-    f.Edit1->setFocus();
+    showActive(f.window);
+    f.firstLineEdit->setFocus();
     for (const QKeyCombination key :
          {QKeyCombination(Qt::Key_F5), Qt::ControlModifier | Qt::Key_Space,
           Qt::AltModifier | Qt::Key_Period})
-        QTest::keyClick(f.Edit1, key.key(), key.keyboardModifiers());
+        QTest::keyClick(f.firstLineEdit, key.key(), key.keyboardModifiers());
     QCOMPARE(w.dialogs.log, QStringList(3, "error: The player refused"));
-    QVERIFY(f.Edit2->text().isEmpty());
-    QVERIFY(f.Edit1->text().isEmpty());
+    QVERIFY(f.startTimeEdit->text().isEmpty());
+    QVERIFY(f.firstLineEdit->text().isEmpty());
 }
 
 void KeyboardTest::tooltipsNameTheKeys() {
     TestWindow w;
-    TForm1& f = *w.form;
+    WindowControls& f = w.controls;
     QStringList tips;
     for (QPushButton* button :
-         {f.Button1, f.Button2, f.Button3, f.Button4, f.Button5, f.Button6, f.Button7, f.Button8,
-          f.Button9, f.Button10, f.Button11, f.Button12})
+         {f.startTimeButton, f.finishTimeButton, f.addEntryButton, f.gotoPositionButton,
+          f.removeRowButton, f.loadRowButton, f.back1MinButton, f.back10SecButton, f.back1SecButton,
+          f.forward1SecButton, f.forward10SecButton, f.forward1MinButton})
         tips << button->toolTip();
     QCOMPARE(tips,
              QStringList({"Start Time (F5)", "Finish Time (F6)",
@@ -156,37 +159,21 @@ void KeyboardTest::tooltipsNameTheKeys() {
 
 void KeyboardTest::tabWalksThroughTheGridAndOut() {
     TestWindow w;
-    TForm1& f = *w.form;
-    showActive(f);
-    f.Edit1->setFocus();
-    QTRY_COMPARE(QApplication::focusWidget(), f.Edit1);
+    WindowControls& f = w.controls;
+    showActive(f.window);
+    f.firstLineEdit->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), f.firstLineEdit);
 
-    const std::pair<const char*, QWidget*> controls[] = {{"Edit1", f.Edit1},
-                                                         {"Edit4", f.Edit4},
-                                                         {"Edit2", f.Edit2},
-                                                         {"Edit3", f.Edit3},
-                                                         {"Button3", f.Button3},
-                                                         {"Button6", f.Button6},
-                                                         {"Button5", f.Button5},
-                                                         {"Button1", f.Button1},
-                                                         {"Button4", f.Button4},
-                                                         {"Button2", f.Button2},
-                                                         {"StringGrid1", f.StringGrid1},
-                                                         {"Button7", f.Button7},
-                                                         {"Button8", f.Button8},
-                                                         {"Button9", f.Button9},
-                                                         {"Button10", f.Button10},
-                                                         {"Button11", f.Button11},
-                                                         {"Button12", f.Button12}};
-    QStringList order;
-    for (const auto& [name, widget] : controls)
-        order << name;
-    order << "Edit1";
+    QStringList order = {"firstLineEdit",      "secondLineEdit",    "startTimeEdit",
+                         "finishTimeEdit",     "addEntryButton",    "loadRowButton",
+                         "removeRowButton",    "startTimeButton",   "gotoPositionButton",
+                         "finishTimeButton",   "entryTable",        "back1MinButton",
+                         "back10SecButton",    "back1SecButton",    "forward1SecButton",
+                         "forward10SecButton", "forward1MinButton", "firstLineEdit"};
     const auto focused = [&] {
-        for (const auto& [name, widget] : controls)
-            if (QApplication::focusWidget() == widget)
-                return QString(name);
-        return QString("elsewhere");
+        QWidget* widget = QApplication::focusWidget();
+        return widget && widget->parentWidget() == f.window.centralWidget() ? widget->objectName()
+                                                                            : QString("elsewhere");
     };
     const auto walk = [&](const QStringList& expected, Qt::Key key,
                           Qt::KeyboardModifiers modifiers) {
@@ -205,15 +192,15 @@ void KeyboardTest::tabWalksThroughTheGridAndOut() {
         return;
 
     // In the grid the arrows still move the row and Shift widens the range; Tab moves on.
-    f.StringGrid1->setFocus();
-    QTRY_COMPARE(QApplication::focusWidget(), f.StringGrid1);
-    QTest::keyClick(f.StringGrid1, Qt::Key_Down);
-    QTest::keyClick(f.StringGrid1, Qt::Key_Down, Qt::ShiftModifier);
-    QCOMPARE(f.StringGrid1->selection().top, 2);
-    QCOMPARE(f.StringGrid1->selection().bottom, 3);
-    QTest::keyClick(f.StringGrid1, Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), f.Button7);
-    QCOMPARE(f.StringGrid1->selection().bottom, 3);
+    f.entryTable->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), f.entryTable);
+    QTest::keyClick(f.entryTable, Qt::Key_Down);
+    QTest::keyClick(f.entryTable, Qt::Key_Down, Qt::ShiftModifier);
+    QCOMPARE(f.entryTable->selection().top, 2);
+    QCOMPARE(f.entryTable->selection().bottom, 3);
+    QTest::keyClick(f.entryTable, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), f.back1MinButton);
+    QCOMPARE(f.entryTable->selection().bottom, 3);
 }
 
 QTEST_MAIN(KeyboardTest)

@@ -8,12 +8,8 @@
 
 namespace {
 
-QPushButton* button(TForm1& form, int number) {
-    QPushButton* const all[] = {form.Button1, form.Button2,  form.Button3,  form.Button4,
-                                form.Button5, form.Button6,  form.Button7,  form.Button8,
-                                form.Button9, form.Button10, form.Button11, form.Button12};
-    return all[number - 1];
-}
+const char* const stepButtons[] = {"back1MinButton",    "back10SecButton",    "back1SecButton",
+                                   "forward1SecButton", "forward10SecButton", "forward1MinButton"};
 
 // Shortest text that reads back as the same double, so a wrong write shows in full.
 QString joined(const std::vector<double>& values) {
@@ -71,31 +67,31 @@ void PositionCommandsTest::cleanup() {
 }
 
 void PositionCommandsTest::capture_data() {
-    QTest::addColumn<int>("number");
+    QTest::addColumn<bool>("start");
     QTest::addColumn<double>("position");
     QTest::addColumn<QString>("text");
-    QTest::newRow("start, over an hour") << 1 << 3725.042 << "01:02:05:042";
-    QTest::newRow("finish, over an hour") << 2 << 3725.042 << "01:02:05:042";
-    QTest::newRow("half a millisecond to even, down") << 1 << 0.0625 << "00:00:00:062";
-    QTest::newRow("half a millisecond to even, up") << 2 << 0.1875 << "00:00:00:188";
-    QTest::newRow("rounds into the next minute") << 1 << 59.99951171875 << "00:01:00:000";
-    QTest::newRow("negative") << 2 << -3.2 << "00:00:00:000";
-    QTest::newRow("zero") << 1 << 0.0 << "00:00:00:000";
-    QTest::newRow("beyond what the fields hold") << 2 << 400000.0 << "99:59:59:999";
+    QTest::newRow("start, over an hour") << true << 3725.042 << "01:02:05:042";
+    QTest::newRow("finish, over an hour") << false << 3725.042 << "01:02:05:042";
+    QTest::newRow("half a millisecond to even, down") << true << 0.0625 << "00:00:00:062";
+    QTest::newRow("half a millisecond to even, up") << false << 0.1875 << "00:00:00:188";
+    QTest::newRow("rounds into the next minute") << true << 59.99951171875 << "00:01:00:000";
+    QTest::newRow("negative") << false << -3.2 << "00:00:00:000";
+    QTest::newRow("zero") << true << 0.0 << "00:00:00:000";
+    QTest::newRow("beyond what the fields hold") << false << 400000.0 << "99:59:59:999";
 }
 
 void PositionCommandsTest::capture() {
-    QFETCH(int, number);
+    QFETCH(bool, start);
     QFETCH(double, position);
     QFETCH(QString, text);
     TestWindow w;
-    TForm1& f = *w.form;
-    QLineEdit* field = number == 1 ? f.Edit2 : f.Edit3;
-    QLineEdit* other = number == 1 ? f.Edit3 : f.Edit2;
+    WindowControls& f = w.controls;
+    QLineEdit* field = start ? f.startTimeEdit : f.finishTimeEdit;
+    QLineEdit* other = start ? f.finishTimeEdit : f.startTimeEdit;
     other->setText("typed by hand");
     w.player->position = position;
 
-    button(f, number)->click();
+    (start ? f.startTimeButton : f.finishTimeButton)->click();
     QCOMPARE(field->text(), text);
     QCOMPARE(other->text(), QString("typed by hand"));
     QVERIFY(w.player->writes.empty());
@@ -105,52 +101,52 @@ void PositionCommandsTest::capture() {
 
 void PositionCommandsTest::captureTwiceShowsTheLaterPosition() {
     TestWindow w;
-    TForm1& f = *w.form;
+    WindowControls& f = w.controls;
     w.player->position = 1.5;
-    f.Button1->click();
+    f.startTimeButton->click();
     w.player->position = 2.25;
-    f.Button1->click();
-    QCOMPARE(f.Edit2->text(), QString("00:00:02:250"));
-    QVERIFY(f.Edit3->text().isEmpty());
+    f.startTimeButton->click();
+    QCOMPARE(f.startTimeEdit->text(), QString("00:00:02:250"));
+    QVERIFY(f.finishTimeEdit->text().isEmpty());
     QVERIFY(w.player->writes.empty());
     QCOMPARE(w.dialogs.log, QStringList());
 }
 
 void PositionCommandsTest::captureFailingReadLeavesField() {
     TestWindow w;
-    TForm1& f = *w.form;
-    f.Edit2->setText("00:00:01:000");
-    f.Edit3->setText("00:00:02:000");
+    WindowControls& f = w.controls;
+    f.startTimeEdit->setText("00:00:01:000");
+    f.finishTimeEdit->setText("00:00:02:000");
     w.player->position = 7;
     w.player->failing.insert(FakePlayer::Op::Read);
     w.player->failText = "No position now";
 
-    f.Button1->click();
-    f.Button2->click();
+    f.startTimeButton->click();
+    f.finishTimeButton->click();
     QCOMPARE(w.dialogs.log, QStringList({"error: No position now", "error: No position now"}));
-    QCOMPARE(f.Edit2->text(), QString("00:00:01:000"));
-    QCOMPARE(f.Edit3->text(), QString("00:00:02:000"));
+    QCOMPARE(f.startTimeEdit->text(), QString("00:00:01:000"));
+    QCOMPARE(f.finishTimeEdit->text(), QString("00:00:02:000"));
 }
 
 void PositionCommandsTest::step_data() {
-    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("button");
     QTest::addColumn<double>("position");
     QTest::addColumn<double>("written");
-    QTest::newRow("- 1 min") << 7 << 75.5 << 15.5;
-    QTest::newRow("-10 sec near the start goes below zero") << 8 << 4.0 << -6.0;
-    QTest::newRow("-1 sec") << 9 << 0.5 << -0.5;
-    QTest::newRow("+1 sec") << 10 << 2.25 << 3.25;
-    QTest::newRow("+10 sec") << 11 << 7.0 << 17.0;
-    QTest::newRow("+1 min past the end is not bounded") << 12 << 3590.0 << 3650.0;
+    QTest::newRow("- 1 min") << "back1MinButton" << 75.5 << 15.5;
+    QTest::newRow("-10 sec near the start goes below zero") << "back10SecButton" << 4.0 << -6.0;
+    QTest::newRow("-1 sec") << "back1SecButton" << 0.5 << -0.5;
+    QTest::newRow("+1 sec") << "forward1SecButton" << 2.25 << 3.25;
+    QTest::newRow("+10 sec") << "forward10SecButton" << 7.0 << 17.0;
+    QTest::newRow("+1 min past the end is not bounded") << "forward1MinButton" << 3590.0 << 3650.0;
 }
 
 void PositionCommandsTest::step() {
-    QFETCH(int, number);
+    QFETCH(QString, button);
     QFETCH(double, position);
     QFETCH(double, written);
     TestWindow w;
     w.player->position = position;
-    button(*w.form, number)->click();
+    find<QPushButton>(*w.window, qPrintable(button))->click();
     QCOMPARE(joined(w.player->writes), joined({written}));
     QCOMPARE(w.dialogs.log, QStringList());
 }
@@ -167,9 +163,9 @@ void PositionCommandsTest::stepFailures() {
     w.player->position = 100;
     w.player->failing.insert(FakePlayer::Op(op));
     w.player->failText = "Seeking is not possible";
-    for (int number = 7; number <= 12; ++number) {
+    for (const char* button : stepButtons) {
         w.dialogs.log.clear();
-        button(*w.form, number)->click();
+        find<QPushButton>(*w.window, button)->click();
         QCOMPARE(w.dialogs.log, QStringList({"error: Seeking is not possible"}));
     }
     QVERIFY(w.player->writes.empty());
@@ -204,7 +200,7 @@ void PositionCommandsTest::gotoDefaultText() {
     TestWindow w;
     w.player->position = position;
     w.dialogs.inputAnswers.push_back(text);
-    w.form->Button4->click();
+    w.controls.gotoPositionButton->click();
     QCOMPARE(w.dialogs.log, QStringList({inputLine(text)}));
     QCOMPARE(joined(w.player->writes), joined({written}));
 }
@@ -250,7 +246,7 @@ void PositionCommandsTest::gotoAnswer() {
     TestWindow w;
     w.player->position = 9;
     w.dialogs.inputAnswers.push_back(answer);
-    w.form->Button4->click();
+    w.controls.gotoPositionButton->click();
 
     QStringList expected = {inputLine("9")};
     if (refusal)
@@ -266,7 +262,7 @@ void PositionCommandsTest::gotoCancelLeavesPositionAlone() {
     w.player->position = 30;
     // The video plays on while the box is open.
     w.dialogs.whileAsking = [&] { w.player->position = 37.5; };
-    w.form->Button4->click();
+    w.controls.gotoPositionButton->click();
     QCOMPARE(w.dialogs.log, QStringList({inputLine("30")}));
     QVERIFY(w.player->writes.empty());
     QCOMPARE(w.player->position.load(), 37.5);
@@ -277,7 +273,7 @@ void PositionCommandsTest::gotoRefusedByPlayer() {
     w.player->position = 3;
     w.player->failing.insert(FakePlayer::Op::Write);
     w.dialogs.inputAnswers.push_back(QString("5"));
-    w.form->Button4->click();
+    w.controls.gotoPositionButton->click();
     // The player's own text stays hidden behind the plain message.
     QCOMPARE(w.dialogs.log, QStringList({inputLine("3"), refused}));
     QVERIFY(w.player->writes.empty());
@@ -289,7 +285,7 @@ void PositionCommandsTest::gotoFailingFirstReadAsksNothing() {
     w.player->failing.insert(FakePlayer::Op::Read);
     w.player->failText = "No position now";
     w.dialogs.inputAnswers.push_back(QString("5"));
-    w.form->Button4->click();
+    w.controls.gotoPositionButton->click();
     QCOMPARE(w.dialogs.log, QStringList({"error: No position now"}));
     QVERIFY(w.player->writes.empty());
 }

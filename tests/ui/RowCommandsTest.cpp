@@ -13,37 +13,38 @@ const QString overlap =
     "message: Error: The time intervall is not correct! The intervall is in other intervall!";
 const QString askDelete = "confirm: Are you sure to delete this?";
 
-void setEdits(TForm1& f, const QString& start, const QString& finish, const QString& text = {},
-              const QString& text2 = {}) {
-    f.Edit2->setText(start);
-    f.Edit3->setText(finish);
-    f.Edit1->setText(text);
-    f.Edit4->setText(text2);
+void setEdits(WindowControls& f, const QString& start, const QString& finish,
+              const QString& text = {}, const QString& text2 = {}) {
+    f.startTimeEdit->setText(start);
+    f.finishTimeEdit->setText(finish);
+    f.firstLineEdit->setText(text);
+    f.secondLineEdit->setText(text2);
 }
 
-void add(TForm1& f, const QString& start, const QString& finish, const QString& text = {},
+void add(WindowControls& f, const QString& start, const QString& finish, const QString& text = {},
          const QString& text2 = {}) {
     setEdits(f, start, finish, text, text2);
-    f.Button3->click();
+    f.addEntryButton->click();
 }
 
 // Start, finish, text and second text, as the edits hold them.
-QStringList edits(const TForm1& f) {
-    return {f.Edit2->text(), f.Edit3->text(), f.Edit1->text(), f.Edit4->text()};
+QStringList edits(const WindowControls& f) {
+    return {f.startTimeEdit->text(), f.finishTimeEdit->text(), f.firstLineEdit->text(),
+            f.secondLineEdit->text()};
 }
 
-QStringList row(const TForm1& f, int r) {
+QStringList row(const WindowControls& f, int r) {
     QStringList cells;
     for (int c = 0; c < 4; ++c)
-        cells << f.StringGrid1->cell(c, r);
+        cells << f.entryTable->cell(c, r);
     return cells;
 }
 
 // The start cell of every data row, so a test sees order, gaps and row count at once.
-QStringList startColumn(const TForm1& f) {
+QStringList startColumn(const WindowControls& f) {
     QStringList cells;
-    for (int r = 1; r < f.StringGrid1->rowCount(); ++r)
-        cells << f.StringGrid1->cell(0, r);
+    for (int r = 1; r < f.entryTable->rowCount(); ++r)
+        cells << f.entryTable->cell(0, r);
     return cells;
 }
 
@@ -106,7 +107,7 @@ void RowCommandsTest::addAccepted() {
     QFETCH(double, startSec);
     QFETCH(double, finishSec);
     TestWindow w;
-    TForm1& f = *w.form;
+    WindowControls& f = w.controls;
     add(f, fields[0], fields[1], fields[2], fields[3]);
 
     QCOMPARE(w.dialogs.log, QStringList());
@@ -115,7 +116,7 @@ void RowCommandsTest::addAccepted() {
     QCOMPARE(w.document.entryAt(0).finishSeconds, finishSec);
     QCOMPARE(row(f, 1), fields);
     QCOMPARE(row(f, 2), emptyRow);
-    QCOMPARE(f.StringGrid1->rowCount(), 5);
+    QCOMPARE(f.entryTable->rowCount(), 5);
     QCOMPARE(edits(f), fields); // nothing is cleared after adding
 }
 
@@ -150,7 +151,7 @@ void RowCommandsTest::addRefused() {
     QFETCH(QString, finish);
     QFETCH(QString, shown);
     TestWindow w;
-    TForm1& f = *w.form;
+    WindowControls& f = w.controls;
     add(f, "00:00:10:000", "00:00:20:000", "ten", "twenty");
     QCOMPARE(w.dialogs.log, QStringList());
     const SubtitleEntry before = w.document.entryAt(0);
@@ -162,26 +163,26 @@ void RowCommandsTest::addRefused() {
     QVERIFY(w.document.entryAt(0) == before);
     QCOMPARE(row(f, 1), QStringList({"00:00:10:000", "00:00:20:000", "ten", "twenty"}));
     QCOMPARE(row(f, 2), emptyRow);
-    QCOMPARE(f.StringGrid1->rowCount(), 5);
+    QCOMPARE(f.entryTable->rowCount(), 5);
     QCOMPARE(edits(f), fields);
 }
 
 void RowCommandsTest::loadThenAddIsAnOverlap() {
     TestWindow w;
-    TForm1& f = *w.form;
+    WindowControls& f = w.controls;
     add(f, "00:00:01:000", "00:00:02:000", "one");
     add(f, "00:00:03:000", "00:00:04:000", "two");
-    f.StringGrid1->selectRows(1, 1);
-    f.Button6->click();
+    f.entryTable->selectRows(1, 1);
+    f.loadRowButton->click();
     QCOMPARE(edits(f), QStringList({"00:00:01:000", "00:00:02:000", "one", ""}));
-    f.Button3->click();
+    f.addEntryButton->click();
     QCOMPARE(w.dialogs.log, QStringList({overlap}));
     QCOMPARE(w.document.count(), 2);
 }
 
 void RowCommandsTest::rowCountFollowsAddsAndRemoves() {
     TestWindow w;
-    TForm1& f = *w.form;
+    WindowControls& f = w.controls;
     // Each entry lasts a second; they are added out of time order.
     const auto addAt = [&](int seconds) {
         add(f, timeText(seconds), timeText(seconds + 1));
@@ -198,11 +199,11 @@ void RowCommandsTest::rowCountFollowsAddsAndRemoves() {
     QCOMPARE(w.dialogs.log, QStringList());
 
     w.dialogs.confirmAnswers = {true, true};
-    f.StringGrid1->selectRows(1, 1);
-    f.Button5->click(); // down to four entries: one row fewer
+    f.entryTable->selectRows(1, 1);
+    f.removeRowButton->click(); // down to four entries: one row fewer
     QCOMPARE(startColumn(f), QStringList({d, a, c, e, ""}));
-    f.StringGrid1->selectRows(4, 4);
-    f.Button5->click(); // down to three: the row count stays
+    f.entryTable->selectRows(4, 4);
+    f.removeRowButton->click(); // down to three: the row count stays
     QCOMPARE(startColumn(f), QStringList({d, a, c, "", ""}));
     QCOMPARE(startTexts(w.document.entries()), QStringList({d, a, c}));
     QCOMPARE(w.dialogs.log, QStringList({askDelete, askDelete}));
@@ -210,13 +211,13 @@ void RowCommandsTest::rowCountFollowsAddsAndRemoves() {
 
 void RowCommandsTest::removeRangeAsksNothing() {
     TestWindow w;
-    TForm1& f = *w.form;
+    WindowControls& f = w.controls;
     add(f, "00:00:01:000", "00:00:02:000");
     add(f, "00:00:03:000", "00:00:04:000");
     add(f, "00:00:05:000", "00:00:06:000");
     w.dialogs.confirmAnswers = {true};
-    f.StringGrid1->selectRows(2, 3);
-    f.Button5->click();
+    f.entryTable->selectRows(2, 3);
+    f.removeRowButton->click();
     QCOMPARE(w.dialogs.log, QStringList({"message: Plesae choose just 1 rows!"}));
     QCOMPARE(w.document.count(), 3);
     QCOMPARE(startColumn(f), QStringList({"00:00:01:000", "00:00:03:000", "00:00:05:000", ""}));
@@ -224,9 +225,9 @@ void RowCommandsTest::removeRangeAsksNothing() {
 
 void RowCommandsTest::removeAnsweredNo() {
     TestWindow w;
-    TForm1& f = *w.form;
+    WindowControls& f = w.controls;
     add(f, "00:00:01:000", "00:00:02:000");
-    f.Button5->click(); // the unselected table counts as row 1; the box is answered No
+    f.removeRowButton->click(); // the unselected table counts as row 1; the box is answered No
     QCOMPARE(w.dialogs.log, QStringList({askDelete}));
     QCOMPARE(w.document.count(), 1);
     QCOMPARE(startColumn(f), QStringList({"00:00:01:000", "", "", ""}));
@@ -234,47 +235,47 @@ void RowCommandsTest::removeAnsweredNo() {
 
 void RowCommandsTest::removeMiddleRow() {
     TestWindow w;
-    TForm1& f = *w.form;
+    WindowControls& f = w.controls;
     add(f, "00:00:01:000", "00:00:02:000", "one", "1");
     add(f, "00:00:03:000", "00:00:04:000", "two", "2");
     add(f, "00:00:05:000", "00:00:06:000", "three", "3");
     w.dialogs.confirmAnswers = {true};
-    f.StringGrid1->selectRows(2, 2);
-    f.Button5->click();
+    f.entryTable->selectRows(2, 2);
+    f.removeRowButton->click();
     QCOMPARE(w.dialogs.log, QStringList({askDelete}));
     QCOMPARE(startTexts(w.document.entries()), QStringList({"00:00:01:000", "00:00:05:000"}));
     QCOMPARE(row(f, 1), QStringList({"00:00:01:000", "00:00:02:000", "one", "1"}));
     QCOMPARE(row(f, 2), QStringList({"00:00:05:000", "00:00:06:000", "three", "3"}));
     QCOMPARE(row(f, 3), emptyRow);
-    QCOMPARE(f.StringGrid1->rowCount(), 5);
+    QCOMPARE(f.entryTable->rowCount(), 5);
 }
 
 void RowCommandsTest::removeFromEmptyListClearsSelectedRow() {
     TestWindow w;
-    TForm1& f = *w.form;
+    WindowControls& f = w.controls;
     for (int r = 2; r <= 3; ++r)
         for (int c = 0; c < 4; ++c)
-            f.StringGrid1->setCell(c, r, "left over");
+            f.entryTable->setCell(c, r, "left over");
     w.dialogs.confirmAnswers = {true};
-    f.StringGrid1->selectRows(2, 2);
-    f.Button5->click();
+    f.entryTable->selectRows(2, 2);
+    f.removeRowButton->click();
     QCOMPARE(w.dialogs.log, QStringList({askDelete}));
     QCOMPARE(row(f, 2), emptyRow);
     QCOMPARE(row(f, 3), QStringList({"left over", "left over", "left over", "left over"}));
-    QCOMPARE(f.StringGrid1->cell(0, 0), QString("Start Time"));
-    QCOMPARE(f.StringGrid1->rowCount(), 5);
+    QCOMPARE(f.entryTable->cell(0, 0), QString("Start Time"));
+    QCOMPARE(f.entryTable->rowCount(), 5);
     QCOMPARE(w.document.count(), 0);
 }
 
 void RowCommandsTest::removeRowWithoutEntry() {
     TestWindow w;
-    TForm1& f = *w.form;
+    WindowControls& f = w.controls;
     add(f, "00:00:01:000", "00:00:02:000", "one");
     add(f, "00:00:03:000", "00:00:04:000", "two");
     add(f, "00:00:05:000", "00:00:06:000", "three");
     w.dialogs.confirmAnswers = {true};
-    f.StringGrid1->selectRows(4, 4);
-    f.Button5->click();
+    f.entryTable->selectRows(4, 4);
+    f.removeRowButton->click();
     QCOMPARE(w.dialogs.log, QStringList({askDelete, "error: List index out of bounds (3)"}));
     QCOMPARE(w.document.count(), 3);
     QCOMPARE(row(f, 3), QStringList({"00:00:05:000", "00:00:06:000", "three", ""}));
@@ -283,14 +284,14 @@ void RowCommandsTest::removeRowWithoutEntry() {
 
 void RowCommandsTest::loadRangeTakesBottomRow() {
     TestWindow w;
-    TForm1& f = *w.form;
+    WindowControls& f = w.controls;
     add(f, "00:00:01:000", "00:00:02:000", "one", "1");
     add(f, "00:00:03:000", "00:00:04:000", "two", "2");
     add(f, "00:00:05:250", "00:00:06:000", QString::fromUtf8("három"), "");
     setEdits(f, "x", "y", "z", "w");
     const SubtitleEntry pending = w.document.pendingEntry();
-    f.StringGrid1->selectRows(2, 3);
-    f.Button6->click();
+    f.entryTable->selectRows(2, 3);
+    f.loadRowButton->click();
     QCOMPARE(w.dialogs.log, QStringList());
     QCOMPARE(edits(f),
              QStringList({"00:00:05:250", "00:00:06:000", QString::fromUtf8("három"), ""}));
@@ -314,12 +315,12 @@ void RowCommandsTest::loadRowWithoutEntry() {
     QFETCH(int, top);
     QFETCH(int, bottom);
     TestWindow w;
-    TForm1& f = *w.form;
+    WindowControls& f = w.controls;
     for (int i = 0; i < entries; ++i)
         add(f, timeText(2 * i), timeText(2 * i + 1));
     setEdits(f, "a", "b", "c", "d");
-    f.StringGrid1->selectRows(top, bottom);
-    f.Button6->click();
+    f.entryTable->selectRows(top, bottom);
+    f.loadRowButton->click();
     QCOMPARE(w.dialogs.log,
              QStringList({QString("error: List index out of bounds (%1)").arg(bottom - 1)}));
     QCOMPARE(edits(f), QStringList({"a", "b", "c", "d"}));
@@ -328,12 +329,12 @@ void RowCommandsTest::loadRowWithoutEntry() {
 
 void RowCommandsTest::loadRefusedByPlayer() {
     TestWindow w;
-    TForm1& f = *w.form;
+    WindowControls& f = w.controls;
     add(f, "00:00:01:000", "00:00:02:000", "one", "1");
     setEdits(f, "", "", "", "");
     w.player->failing.insert(FakePlayer::Op::Write);
     w.player->failText = "Seeking is not possible";
-    f.Button6->click();
+    f.loadRowButton->click();
     QCOMPARE(w.dialogs.log, QStringList({"error: Seeking is not possible"}));
     // The edits were filled before the player was asked.
     QCOMPARE(edits(f), QStringList({"00:00:01:000", "00:00:02:000", "one", "1"}));

@@ -1,7 +1,7 @@
 // The shift dialog and the "Eltol" command, over a fake player, scripted boxes and subtitle files
 // in a temporary folder.
+#include "ui/ShiftDialog.h"
 #include "tests/ui/TestWindow.h"
-#include "ui/Unit3.h"
 
 #include <QAction>
 #include <QFile>
@@ -20,7 +20,7 @@ namespace {
 
 // The main window with its shift dialog, made the way the program makes them.
 struct ShiftWindow : TestWindow {
-    TForm3* dialog = form->findChild<TForm3*>("shiftDialog");
+    DialogControls dialog{*controls.shiftDialog};
 };
 
 // A subtitle file of blocks given as "start --> finish" time lines, texts "one", "two", ...
@@ -35,11 +35,11 @@ QByteArray subtitleFile(const QStringList& timeLines) {
 }
 
 // Every row of the table, the header first: start and finish, and the text where one is shown.
-QStringList table(const TForm1& f) {
+QStringList table(const WindowControls& f) {
     QStringList rows;
-    for (int r = 0; r < f.StringGrid1->rowCount(); ++r)
-        rows << f.StringGrid1->cell(0, r) + " --> " + f.StringGrid1->cell(1, r) + " " +
-                    f.StringGrid1->cell(2, r);
+    for (int r = 0; r < f.entryTable->rowCount(); ++r)
+        rows << f.entryTable->cell(0, r) + " --> " + f.entryTable->cell(1, r) + " " +
+                    f.entryTable->cell(2, r);
     return rows;
 }
 
@@ -52,8 +52,9 @@ QStringList entrySeconds(const SubtitleDocument& document) {
     return seconds;
 }
 
-QStringList fields(const TForm3& d) {
-    return {d.Edit1->text(), d.Edit2->text(), d.Edit3->text(), d.Edit4->text()};
+QStringList fields(const DialogControls& d) {
+    return {d.hoursEdit->text(), d.minutesEdit->text(), d.secondsEdit->text(),
+            d.millisecondsEdit->text()};
 }
 
 QStringList stored(const SubtitleDocument& document) {
@@ -61,28 +62,6 @@ QStringList stored(const SubtitleDocument& document) {
     return {QString::fromStdString(amount.hours), QString::fromStdString(amount.minutes),
             QString::fromStdString(amount.seconds), QString::fromStdString(amount.milliseconds),
             amount.later ? "add" : "subtract"};
-}
-
-QWidget* component(TForm3& d, const QString& name) {
-    const std::pair<const char*, QWidget*> all[] = {{"Label1", d.Label1},
-                                                    {"Label2", d.Label2},
-                                                    {"Label3", d.Label3},
-                                                    {"Label4", d.Label4},
-                                                    {"Label5", d.Label5},
-                                                    {"Label6", d.Label6},
-                                                    {"Label7", d.Label7},
-                                                    {"Edit1", d.Edit1},
-                                                    {"Edit2", d.Edit2},
-                                                    {"Edit3", d.Edit3},
-                                                    {"Edit4", d.Edit4},
-                                                    {"Button1", d.Button1},
-                                                    {"Button2", d.Button2},
-                                                    {"RadioButton1", d.RadioButton1},
-                                                    {"RadioButton2", d.RadioButton2}};
-    for (const auto& [componentName, widget] : all)
-        if (name == componentName)
-            return widget;
-    return nullptr;
 }
 
 QString captionOf(QWidget* widget) {
@@ -95,24 +74,26 @@ QString captionOf(QWidget* widget) {
     return {};
 }
 
-void fill(TForm3& d, const QStringList& texts, bool add) {
-    d.Edit1->setText(texts[0]);
-    d.Edit2->setText(texts[1]);
-    d.Edit3->setText(texts[2]);
-    d.Edit4->setText(texts[3]);
-    (add ? d.RadioButton1 : d.RadioButton2)->setChecked(true);
+void fill(DialogControls& d, const QStringList& texts, bool add) {
+    d.hoursEdit->setText(texts[0]);
+    d.minutesEdit->setText(texts[1]);
+    d.secondsEdit->setText(texts[2]);
+    d.millisecondsEdit->setText(texts[3]);
+    (add ? d.laterRadio : d.earlierRadio)->setChecked(true);
 }
 
 // Runs `act` on the dialog while it is shown modally. A dialog left open afterwards is closed, so
 // that a test cannot hang in it.
-void whenShown(TForm3* dialog, std::function<void(TForm3&)> act, bool* shown = nullptr) {
-    QTimer::singleShot(0, dialog, [dialog, act, shown] {
+void whenShown(DialogControls& controls, std::function<void(DialogControls&)> act,
+               bool* shown = nullptr) {
+    ShiftDialog* dialog = &controls.dialog;
+    QTimer::singleShot(0, dialog, [dialog, &controls, act, shown] {
         const bool showing = dialog->isVisible() && dialog->isModal();
         if (shown)
             *shown = showing;
         if (!showing)
             return;
-        act(*dialog);
+        act(controls);
         if (dialog->isVisible()) {
             QTest::qFail("the dialog stayed open", __FILE__, __LINE__);
             dialog->reject();
@@ -121,11 +102,11 @@ void whenShown(TForm3* dialog, std::function<void(TForm3&)> act, bool* shown = n
 }
 
 void shift(ShiftWindow& w, const QStringList& texts, bool add) {
-    whenShown(w.dialog, [&](TForm3& d) {
+    whenShown(w.dialog, [&](DialogControls& d) {
         fill(d, texts, add);
-        d.Button1->click();
+        d.okButton->click();
     });
-    w.form->Eltol1->trigger();
+    w.controls.shiftAction->trigger();
 }
 
 } // namespace
@@ -170,7 +151,7 @@ void ShiftDialogTest::open(ShiftWindow& w, const QByteArray& bytes) {
     QCOMPARE(file.write(bytes), bytes.size());
     file.close();
     w.dialogs.openAnswers.push_back(name);
-    w.form->Opensubfile1->trigger();
+    w.controls.openSubtitleAction->trigger();
     QCOMPARE(w.dialogs.log, QStringList({"open"}));
 }
 
@@ -182,21 +163,21 @@ void ShiftDialogTest::layout_data() {
     const auto row = [](const char* name, QRect geometry, const char* caption, int pixels) {
         QTest::newRow(name) << QString(name) << geometry << QString::fromUtf8(caption) << pixels;
     };
-    row("Label1", {56, 56, 5, 20}, ":", 16);
-    row("Label2", {136, 56, 5, 20}, ":", 16);
-    row("Label3", {96, 56, 5, 20}, ":", 16);
-    row("Label4", {16, 32, 37, 20}, "Hour", 16);
-    row("Label5", {64, 32, 27, 20}, "Min", 16);
-    row("Label6", {104, 32, 29, 20}, "Sec", 16);
-    row("Label7", {144, 32, 43, 20}, "MSec", 16);
-    row("Edit1", {24, 56, 25, 21}, "0", 11);
-    row("Edit2", {64, 56, 25, 21}, "0", 11);
-    row("Edit3", {104, 56, 25, 21}, "0", 11);
-    row("Edit4", {144, 56, 25, 21}, "0", 11);
-    row("Button1", {24, 112, 75, 25}, "Ok", 11);
-    row("Button2", {104, 112, 75, 25}, "Cancel", 11);
-    row("RadioButton1", {24, 88, 81, 17}, "Hozzáadd", 11);
-    row("RadioButton2", {104, 88, 73, 17}, "Levon", 11);
+    row("hoursMinutesColon", {56, 56, 5, 20}, ":", 16);
+    row("secondsMillisecondsColon", {136, 56, 5, 20}, ":", 16);
+    row("minutesSecondsColon", {96, 56, 5, 20}, ":", 16);
+    row("hoursLabel", {16, 32, 37, 20}, "Hour", 16);
+    row("minutesLabel", {64, 32, 27, 20}, "Min", 16);
+    row("secondsLabel", {104, 32, 29, 20}, "Sec", 16);
+    row("millisecondsLabel", {144, 32, 43, 20}, "MSec", 16);
+    row("hoursEdit", {24, 56, 25, 21}, "0", 11);
+    row("minutesEdit", {64, 56, 25, 21}, "0", 11);
+    row("secondsEdit", {104, 56, 25, 21}, "0", 11);
+    row("millisecondsEdit", {144, 56, 25, 21}, "0", 11);
+    row("okButton", {24, 112, 75, 25}, "Ok", 11);
+    row("cancelButton", {104, 112, 75, 25}, "Cancel", 11);
+    row("laterRadio", {24, 88, 81, 17}, "Hozzáadd", 11);
+    row("earlierRadio", {104, 88, 73, 17}, "Levon", 11);
 }
 
 void ShiftDialogTest::layout() {
@@ -205,9 +186,8 @@ void ShiftDialogTest::layout() {
     QFETCH(QString, caption);
     QFETCH(int, pixels);
     ShiftWindow w;
-    TForm3& d = *w.dialog;
-    QWidget* widget = component(d, name);
-    QVERIFY(widget);
+    ShiftDialog& d = w.dialog.dialog;
+    QWidget* widget = find(d, qPrintable(name));
     QCOMPARE(widget->parentWidget(), &d);
     QCOMPARE(widget->geometry(), geometry);
     QCOMPARE(captionOf(widget), caption);
@@ -217,41 +197,44 @@ void ShiftDialogTest::layout() {
 
 void ShiftDialogTest::dialogAtStart() {
     ShiftWindow w;
-    TForm3& d = *w.dialog;
-    QCOMPARE(w.form->findChildren<TForm3*>().size(), 1);
-    QVERIFY(d.isWindow());
-    QCOMPARE(d.parentWidget(), w.form.get());
-    QVERIFY(d.isHidden());
-    QCOMPARE(d.windowTitle(), QString::fromUtf8("Eltolás"));
-    QCOMPARE(d.pos(), QPoint(329, 252));
-    QCOMPARE(d.font().pixelSize(), 11);
-    QVERIFY(d.width() <= 216 && d.height() <= 179);
-    QVERIFY(d.minimumSize() != d.maximumSize()); // resizable
+    DialogControls& d = w.dialog;
+    ShiftDialog& dialog = d.dialog;
+    QCOMPARE(w.window->findChildren<ShiftDialog*>().size(), 1);
+    QVERIFY(dialog.isWindow());
+    QCOMPARE(dialog.parentWidget(), w.window.get());
+    QVERIFY(dialog.isHidden());
+    QCOMPARE(dialog.windowTitle(), QString::fromUtf8("Eltolás"));
+    QCOMPARE(dialog.pos(), QPoint(329, 252));
+    QCOMPARE(dialog.font().pixelSize(), 11);
+    QVERIFY(dialog.width() <= 216 && dialog.height() <= 179);
+    QVERIFY(dialog.minimumSize() != dialog.maximumSize()); // resizable
 
-    QVERIFY(d.RadioButton1->isChecked());
-    QVERIFY(!d.RadioButton2->isChecked());
-    d.RadioButton2->click();
-    QVERIFY(!d.RadioButton1->isChecked());
-    d.RadioButton1->click();
-    QVERIFY(!d.RadioButton2->isChecked());
+    QVERIFY(d.laterRadio->isChecked());
+    QVERIFY(!d.earlierRadio->isChecked());
+    d.earlierRadio->click();
+    QVERIFY(!d.laterRadio->isChecked());
+    d.laterRadio->click();
+    QVERIFY(!d.earlierRadio->isChecked());
 
-    for (QPushButton* button : {d.Button1, d.Button2}) {
+    for (QPushButton* button : {d.okButton, d.cancelButton}) {
         QVERIFY(!button->isDefault());
         QVERIFY(!button->autoDefault());
     }
 
-    const QList<QWidget*> expected = {d.Edit1,   d.Edit2,   d.Edit3,        d.Edit4,
-                                      d.Button1, d.Button2, d.RadioButton1, d.RadioButton2};
+    const QList<QWidget*> expected = {d.hoursEdit,        d.minutesEdit, d.secondsEdit,
+                                      d.millisecondsEdit, d.okButton,    d.cancelButton,
+                                      d.laterRadio,       d.earlierRadio};
     QList<QWidget*> seen;
-    QWidget* widget = d.Edit1;
+    QWidget* widget = d.hoursEdit;
     do {
         if (expected.contains(widget) && !seen.contains(widget))
             seen << widget;
         widget = widget->nextInFocusChain();
-    } while (widget != d.Edit1);
+    } while (widget != d.hoursEdit);
     QCOMPARE(seen, expected);
-    for (QLabel* label : {d.Label1, d.Label2, d.Label3, d.Label4, d.Label5, d.Label6, d.Label7})
+    for (QLabel* label : dialog.findChildren<QLabel*>())
         QCOMPARE(label->focusPolicy(), Qt::NoFocus);
+    QCOMPARE(dialog.findChildren<QLabel*>().size(), 7);
 }
 
 void ShiftDialogTest::ok_data() {
@@ -309,9 +292,9 @@ void ShiftDialogTest::ok() {
     shift(w, texts, add);
 
     QCOMPARE(w.dialogs.log, QStringList({"open"}));
-    QVERIFY(w.dialog->isHidden());
+    QVERIFY(w.dialog.dialog.isHidden());
     QCOMPARE(stored(w.document), texts + QStringList(add ? "add" : "subtract"));
-    QCOMPARE(table(*w.form), QStringList("Start Time --> Finish Time Text") + rows);
+    QCOMPARE(table(w.controls), QStringList("Start Time --> Finish Time Text") + rows);
     QCOMPARE(entrySeconds(w.document), seconds);
 }
 
@@ -326,75 +309,75 @@ void ShiftDialogTest::closedWithoutOk_data() {
 
 void ShiftDialogTest::closedWithoutOk() {
     QFETCH(int, way);
-    const std::function<void(TForm3&)> close[] = {
-        [](TForm3& d) { d.Button2->click(); },
-        [](TForm3& d) { d.close(); },
-        [](TForm3& d) { QTest::keyClick(d.Edit2, Qt::Key_Escape); },
+    const std::function<void(DialogControls&)> close[] = {
+        [](DialogControls& d) { d.cancelButton->click(); },
+        [](DialogControls& d) { d.dialog.close(); },
+        [](DialogControls& d) { QTest::keyClick(d.minutesEdit, Qt::Key_Escape); },
     };
     ShiftWindow w;
-    TForm1& f = *w.form;
+    WindowControls& f = w.controls;
     open(w, subtitleFile({"00:00:10:000 --> 00:00:12:000"}));
     const QStringList opened = table(f);
 
     // Before any Ok there is no amount at all, and still nothing happens.
-    whenShown(w.dialog, [&](TForm3& d) {
+    whenShown(w.dialog, [&](DialogControls& d) {
         fill(d, {"0", "0", "5", "0"}, false);
         close[way](d);
     });
-    f.Eltol1->trigger();
+    f.shiftAction->trigger();
     QCOMPARE(w.dialogs.log, QStringList({"open"}));
     QCOMPARE(table(f), opened);
     QCOMPARE(stored(w.document), QStringList({"", "", "", "", "subtract"}));
 
     QStringList shownFields;
     bool shownAdding = true;
-    whenShown(w.dialog, [&](TForm3& d) {
+    whenShown(w.dialog, [&](DialogControls& d) {
         shownFields = fields(d);
-        shownAdding = d.RadioButton1->isChecked();
-        d.Button1->click();
+        shownAdding = d.laterRadio->isChecked();
+        d.okButton->click();
     });
-    f.Eltol1->trigger();
+    f.shiftAction->trigger();
     QCOMPARE(shownFields, QStringList({"0", "0", "5", "0"}));
     QVERIFY(!shownAdding);
     QCOMPARE(entrySeconds(w.document), QStringList({"5.000-7.000"}));
 
     // The table is left as it is: a refill would overwrite the stale text.
-    f.StringGrid1->setCell(2, 1, "stale");
+    f.entryTable->setCell(2, 1, "stale");
     const QStringList shifted = table(f);
-    whenShown(w.dialog, [&](TForm3& d) {
+    whenShown(w.dialog, [&](DialogControls& d) {
         fill(d, {"1", "1", "1", "1"}, true);
         close[way](d);
     });
-    f.Eltol1->trigger();
+    f.shiftAction->trigger();
     QCOMPARE(w.dialogs.log, QStringList({"open"}));
     QCOMPARE(entrySeconds(w.document), QStringList({"5.000-7.000"}));
     QCOMPARE(table(f), shifted);
     QCOMPARE(stored(w.document), QStringList({"0", "0", "5", "0", "subtract"}));
 
-    whenShown(w.dialog, [&](TForm3& d) {
+    whenShown(w.dialog, [&](DialogControls& d) {
         shownFields = fields(d);
-        shownAdding = d.RadioButton1->isChecked();
-        d.Button2->click();
+        shownAdding = d.laterRadio->isChecked();
+        d.cancelButton->click();
     });
-    f.Eltol1->trigger();
+    f.shiftAction->trigger();
     QCOMPARE(shownFields, QStringList({"1", "1", "1", "1"}));
     QVERIFY(shownAdding);
 }
 
 void ShiftDialogTest::enterPressesNeither() {
     ShiftWindow w;
-    TForm1& f = *w.form;
+    WindowControls& f = w.controls;
     open(w, subtitleFile({"00:00:10:000 --> 00:00:12:000"}));
     bool openAfterEnter = false;
-    whenShown(w.dialog, [&](TForm3& d) {
+    whenShown(w.dialog, [&](DialogControls& d) {
         fill(d, {"0", "0", "1", "0"}, true);
-        d.Edit3->setFocus();
-        QTest::keyClick(d.Edit3, Qt::Key_Return);
-        QTest::keyClick(d.Edit3, Qt::Key_Enter);
-        openAfterEnter = d.isVisible();
-        d.Button2->click();
+        d.secondsEdit->setFocus();
+        QTest::keyClick(d.secondsEdit, Qt::Key_Return);
+        QTest::keyClick(d.secondsEdit, Qt::Key_Enter);
+        openAfterEnter = d.dialog.isVisible();
+        d.cancelButton->click();
     });
-    f.Eltol1->trigger();
+    f.shiftAction->trigger();
     QVERIFY(openAfterEnter);
     QCOMPARE(entrySeconds(w.document), QStringList({"10.000-12.000"}));
     QCOMPARE(stored(w.document), QStringList({"", "", "", "", "subtract"}));
@@ -440,12 +423,12 @@ void ShiftDialogTest::errors() {
     QFETCH(bool, add);
     QFETCH(QString, shown);
     ShiftWindow w;
-    TForm1& f = *w.form;
+    WindowControls& f = w.controls;
     open(w, subtitleFile(timeLines));
     const std::vector<SubtitleEntry> before(w.document.entries().begin(),
                                             w.document.entries().end());
-    f.StringGrid1->setRowCount(9);
-    f.StringGrid1->setCell(2, 1, "stale");
+    f.entryTable->setRowCount(9);
+    f.entryTable->setCell(2, 1, "stale");
     const QStringList shownBefore = table(f);
 
     shift(w, texts, add);
@@ -455,7 +438,7 @@ void ShiftDialogTest::errors() {
     QCOMPARE(table(f), shownBefore);
     QCOMPARE(stored(w.document), texts + QStringList(add ? "add" : "subtract"));
     // The dialog keeps the texts for the user to correct.
-    QCOMPARE(fields(*w.dialog), texts);
+    QCOMPARE(fields(w.dialog), texts);
 }
 
 void ShiftDialogTest::rowCounts_data() {
@@ -479,31 +462,31 @@ void ShiftDialogTest::rowCounts() {
         expected << QString("00:00:%1:000 --> 00:00:%1:500 %2").arg(11 + i).arg(names[i]);
     }
     ShiftWindow w;
-    TForm1& f = *w.form;
+    WindowControls& f = w.controls;
     open(w, subtitleFile(timeLines));
-    f.StringGrid1->setRowCount(12);
+    f.entryTable->setRowCount(12);
     for (int r = entries + 1; r < 12; ++r)
-        f.StringGrid1->setCell(2, r, "stale");
+        f.entryTable->setCell(2, r, "stale");
     while (expected.size() < rows)
         expected << " -->  stale";
 
     shift(w, {"0", "0", "1", "0"}, true);
     QCOMPARE(w.dialogs.log, QStringList({"open"}));
-    QCOMPARE(f.StringGrid1->rowCount(), rows);
+    QCOMPARE(f.entryTable->rowCount(), rows);
     QCOMPARE(table(f), expected);
 }
 
 void ShiftDialogTest::beforeAnyOpen() {
     ShiftWindow w;
-    TForm1& f = *w.form;
-    f.Edit2->setText("00:00:01:000");
-    f.Edit3->setText("00:00:02:000");
-    f.Button3->click();
+    WindowControls& f = w.controls;
+    f.startTimeEdit->setText("00:00:01:000");
+    f.finishTimeEdit->setText("00:00:02:000");
+    f.addEntryButton->click();
     const QStringList shownBefore = table(f);
     bool shown = true;
     whenShown(
-        w.dialog, [](TForm3& d) { d.Button1->click(); }, &shown);
-    f.Eltol1->trigger();
+        w.dialog, [](DialogControls& d) { d.okButton->click(); }, &shown);
+    f.shiftAction->trigger();
     QCoreApplication::processEvents();
     QVERIFY(!shown);
     QCOMPARE(w.dialogs.log, QStringList({"message: Please open a subtitle before!"}));

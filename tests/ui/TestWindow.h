@@ -1,23 +1,104 @@
 #pragma once
 
+#include "playback/CaptionWatcher.h"
 #include "tests/ui/FakeDialogs.h"
 #include "tests/ui/FakePlayer.h"
-#include "ui/Unit1.h"
+#include "ui/EntryTable.h"
+#include "ui/MainWindow.h"
+#include "ui/ShiftDialog.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QtGlobal>
 
 #include <memory>
 
+// The object of type T called `name` among the children of `root`, found by its name as a
+// user's tools find it. A test that asks for one that is not there stops at once, naming it.
+template <class T = QWidget>
+T* find(const QObject& root, const char* name) {
+    T* found = root.findChild<T*>(QString::fromLatin1(name));
+    if (!found)
+        qFatal("%s has no %s called %s", qPrintable(root.objectName()),
+               T::staticMetaObject.className(), name);
+    return found;
+}
+
+// The main window's controls.
+struct WindowControls {
+    explicit WindowControls(MainWindow& w) : window(w) {}
+
+    MainWindow& window;
+    QWidget* player = find(window, "player");
+    QPushButton* startTimeButton = find<QPushButton>(window, "startTimeButton");
+    QPushButton* finishTimeButton = find<QPushButton>(window, "finishTimeButton");
+    QPushButton* addEntryButton = find<QPushButton>(window, "addEntryButton");
+    QPushButton* gotoPositionButton = find<QPushButton>(window, "gotoPositionButton");
+    QPushButton* removeRowButton = find<QPushButton>(window, "removeRowButton");
+    QPushButton* loadRowButton = find<QPushButton>(window, "loadRowButton");
+    QPushButton* back1MinButton = find<QPushButton>(window, "back1MinButton");
+    QPushButton* back10SecButton = find<QPushButton>(window, "back10SecButton");
+    QPushButton* back1SecButton = find<QPushButton>(window, "back1SecButton");
+    QPushButton* forward1SecButton = find<QPushButton>(window, "forward1SecButton");
+    QPushButton* forward10SecButton = find<QPushButton>(window, "forward10SecButton");
+    QPushButton* forward1MinButton = find<QPushButton>(window, "forward1MinButton");
+    QLineEdit* firstLineEdit = find<QLineEdit>(window, "firstLineEdit");
+    QLineEdit* secondLineEdit = find<QLineEdit>(window, "secondLineEdit");
+    QLineEdit* startTimeEdit = find<QLineEdit>(window, "startTimeEdit");
+    QLineEdit* finishTimeEdit = find<QLineEdit>(window, "finishTimeEdit");
+    EntryTable* entryTable = find<EntryTable>(window, "entryTable");
+    QLabel* upperCaption = find<QLabel>(window, "upperCaption");
+    QLabel* lowerCaption = find<QLabel>(window, "lowerCaption");
+    QMenuBar* menuBar = window.menuBar();
+    QMenu* fileMenu = find<QMenu>(window, "fileMenu");
+    QMenu* editMenu = find<QMenu>(window, "editMenu");
+    QAction* openVideoAction = find<QAction>(window, "openVideoAction");
+    QAction* saveSubtitleAction = find<QAction>(window, "saveSubtitleAction");
+    QAction* openSubtitleAction = find<QAction>(window, "openSubtitleAction");
+    QAction* exitAction = find<QAction>(window, "exitAction");
+    QAction* appendSubtitleAction = find<QAction>(window, "appendSubtitleAction");
+    QAction* shiftAction = find<QAction>(window, "shiftAction");
+    QAction* helpAction = find<QAction>(window, "helpAction");
+    CaptionWatcher* captionWatcher = find<CaptionWatcher>(window, "captionWatcher");
+    ShiftDialog* shiftDialog = find<ShiftDialog>(window, "shiftDialog");
+};
+
+// The shift dialog's controls.
+struct DialogControls {
+    explicit DialogControls(ShiftDialog& d) : dialog(d) {}
+
+    ShiftDialog& dialog;
+    QLineEdit* hoursEdit = find<QLineEdit>(dialog, "hoursEdit");
+    QLineEdit* minutesEdit = find<QLineEdit>(dialog, "minutesEdit");
+    QLineEdit* secondsEdit = find<QLineEdit>(dialog, "secondsEdit");
+    QLineEdit* millisecondsEdit = find<QLineEdit>(dialog, "millisecondsEdit");
+    QPushButton* okButton = find<QPushButton>(dialog, "okButton");
+    QPushButton* cancelButton = find<QPushButton>(dialog, "cancelButton");
+    QRadioButton* laterRadio = find<QRadioButton>(dialog, "laterRadio");
+    QRadioButton* earlierRadio = find<QRadioButton>(dialog, "earlierRadio");
+};
+
 // A main window over a fake player and scripted dialogs.
 struct TestWindow {
-    TestWindow() {
-        auto fake = std::make_unique<FakePlayer>();
-        player = fake.get();
-        form = std::make_unique<TForm1>(document, std::move(fake), dialogs);
-    }
+    TestWindow() : window(makeWindow()), controls(*window) {}
 
     SubtitleDocument document;
     FakeDialogs dialogs;
-    FakePlayer* player;
-    std::unique_ptr<TForm1> form;
+    FakePlayer* player = nullptr;
+    std::unique_ptr<MainWindow> window;
+    WindowControls controls;
+
+private:
+    std::unique_ptr<MainWindow> makeWindow() {
+        auto fake = std::make_unique<FakePlayer>();
+        player = fake.get();
+        return std::make_unique<MainWindow>(document, std::move(fake), dialogs);
+    }
 };
 
 inline SubtitleEntry makeEntry(double start, double finish, const char* text = "",

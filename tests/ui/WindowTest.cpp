@@ -24,13 +24,13 @@ private slots:
     void menus();
     void grid();
     void gridCellsBeyondRowCount();
-    void formCreate();
-    void formCreateReportsPlayerFailure();
+    void initialState();
+    void initialStateReportsPlayerFailure();
     void fill_data();
     void fill();
     void fillShorterAfterLonger();
     void formerEntriesLastWhileShown();
-    void guardShowsErrorAndGoesOn();
+    void errorsShowInTheErrorBoxAndTheWindowGoesOn();
 };
 
 void WindowTest::components_data() {
@@ -41,48 +41,29 @@ void WindowTest::components_data() {
     const auto row = [](const char* name, QRect geometry, const char* caption) {
         QTest::newRow(name) << QString(name) << geometry << QString::fromUtf8(caption);
     };
-    row("WindowsMediaPlayer1", {96, -8, 417, 313}, "");
-    row("Button1", {8, 312, 75, 25}, "Start Time");
-    row("Edit1", {96, 344, 209, 21}, "");
-    row("Edit2", {16, 344, 73, 21}, "");
-    row("Edit3", {528, 344, 73, 21}, "");
-    row("Button2", {536, 312, 75, 25}, "Finish Time");
-    row("StringGrid1", {32, 400, 561, 129}, "");
-    row("Button3", {112, 368, 135, 25}, "Add text to the grid");
-    row("Button4", {264, 312, 75, 25}, "Goto Position");
-    row("Button5", {368, 368, 135, 25}, "Remove the selected  row");
-    row("Button6", {248, 368, 119, 25}, "Load selected row");
-    row("Edit4", {312, 344, 209, 21}, "");
-    row("Button7", {88, 312, 49, 25}, "- 1 min");
-    row("Button8", {144, 312, 57, 25}, "-10 sec");
-    row("Button9", {208, 312, 51, 25}, "-1 sec");
-    row("Button10", {344, 312, 57, 25}, "+1 sec");
-    row("Button11", {408, 312, 57, 25}, "+10 sec");
-    row("Button12", {472, 312, 57, 25}, "+1 min");
-    row("Panel1", {136, 192, 345, 17}, "");
-    row("Panel2", {136, 216, 345, 17}, "");
+    row("player", {96, -8, 417, 313}, "");
+    row("startTimeButton", {8, 312, 75, 25}, "Start Time");
+    row("firstLineEdit", {96, 344, 209, 21}, "");
+    row("startTimeEdit", {16, 344, 73, 21}, "");
+    row("finishTimeEdit", {528, 344, 73, 21}, "");
+    row("finishTimeButton", {536, 312, 75, 25}, "Finish Time");
+    row("entryTable", {32, 400, 561, 129}, "");
+    row("addEntryButton", {112, 368, 135, 25}, "Add text to the grid");
+    row("gotoPositionButton", {264, 312, 75, 25}, "Goto Position");
+    row("removeRowButton", {368, 368, 135, 25}, "Remove the selected  row");
+    row("loadRowButton", {248, 368, 119, 25}, "Load selected row");
+    row("secondLineEdit", {312, 344, 209, 21}, "");
+    row("back1MinButton", {88, 312, 49, 25}, "- 1 min");
+    row("back10SecButton", {144, 312, 57, 25}, "-10 sec");
+    row("back1SecButton", {208, 312, 51, 25}, "-1 sec");
+    row("forward1SecButton", {344, 312, 57, 25}, "+1 sec");
+    row("forward10SecButton", {408, 312, 57, 25}, "+10 sec");
+    row("forward1MinButton", {472, 312, 57, 25}, "+1 min");
+    row("upperCaption", {136, 192, 345, 17}, "");
+    row("lowerCaption", {136, 216, 345, 17}, "");
 }
 
 namespace {
-
-QWidget* component(TForm1& form, const QString& name) {
-    if (name == "WindowsMediaPlayer1")
-        return form.WindowsMediaPlayer1->widget();
-    if (name == "StringGrid1")
-        return form.StringGrid1;
-    QWidget* const all[] = {form.Button1,  form.Button2,  form.Button3, form.Button4, form.Button5,
-                            form.Button6,  form.Button7,  form.Button8, form.Button9, form.Button10,
-                            form.Button11, form.Button12, form.Edit1,   form.Edit2,   form.Edit3,
-                            form.Edit4,    form.Panel1,   form.Panel2};
-    const char* const names[] = {"Button1",  "Button2",  "Button3", "Button4", "Button5",
-                                 "Button6",  "Button7",  "Button8", "Button9", "Button10",
-                                 "Button11", "Button12", "Edit1",   "Edit2",   "Edit3",
-                                 "Edit4",    "Panel1",   "Panel2"};
-    for (std::size_t i = 0; i < std::size(all); ++i)
-        if (name == names[i])
-            return all[i];
-    return nullptr;
-}
 
 QString captionOf(QWidget* widget) {
     if (auto* button = qobject_cast<QPushButton*>(widget))
@@ -101,30 +82,30 @@ void WindowTest::components() {
     QFETCH(QRect, geometry);
     QFETCH(QString, caption);
     TestWindow w;
-    QWidget* widget = component(*w.form, name);
-    QVERIFY(widget);
-    QCOMPARE(widget->parentWidget(), w.form->centralWidget());
+    QWidget* widget = find(*w.window, qPrintable(name));
+    QCOMPARE(widget->parentWidget(), w.window->centralWidget());
     QCOMPARE(widget->geometry(), geometry);
     QCOMPARE(captionOf(widget), caption);
 }
 
 void WindowTest::clientAreaAndPlacement() {
     TestWindow w;
-    TForm1& form = *w.form;
+    MainWindow& form = *w.window;
+    WindowControls& f = w.controls;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QCOMPARE(form.windowTitle(), QString("Vantrel"));
     QCOMPARE(form.centralWidget()->size(), QSize(611, 541));
     QCOMPARE(form.pos(), QPoint(193, 109));
     QCOMPARE(form.centralWidget()->font().pixelSize(), 11);
-    QCOMPARE(form.Panel1->font().pixelSize(), 13);
-    QCOMPARE(form.Panel2->alignment(), Qt::AlignCenter);
+    QCOMPARE(f.upperCaption->font().pixelSize(), 13);
+    QCOMPARE(f.lowerCaption->alignment(), Qt::AlignCenter);
 
     // The strips draw black with white text, as the user sees them.
-    form.Panel2->setText("Hello there");
-    form.Panel2->show();
+    f.lowerCaption->setText("Hello there");
+    f.lowerCaption->show();
     const QImage strip = form.grab().toImage().copy(
-        form.Panel2->geometry().translated(form.centralWidget()->mapTo(&form, QPoint(0, 0))));
+        f.lowerCaption->geometry().translated(form.centralWidget()->mapTo(&form, QPoint(0, 0))));
     QCOMPARE(QColor(strip.pixel(2, 2)), QColor(Qt::black));
     int white = 0;
     for (int y = 0; y < strip.height(); ++y)
@@ -133,48 +114,51 @@ void WindowTest::clientAreaAndPlacement() {
     QVERIFY(white > 20);
 
     // Resizing moves and stretches nothing.
-    const QRect grid = form.StringGrid1->geometry();
+    const QRect grid = f.entryTable->geometry();
     form.resize(900, 800);
     QTest::qWait(10);
-    QCOMPARE(form.StringGrid1->geometry(), grid);
-    QCOMPARE(form.Button2->geometry(), QRect(536, 312, 75, 25));
+    QCOMPARE(f.entryTable->geometry(), grid);
+    QCOMPARE(f.finishTimeButton->geometry(), QRect(536, 312, 75, 25));
 }
 
 void WindowTest::tabOrder() {
     TestWindow w;
-    TForm1& f = *w.form;
-    const QList<QWidget*> expected = {f.Edit1,       f.Edit4,   f.Edit2,   f.Edit3,   f.Button3,
-                                      f.Button6,     f.Button5, f.Button1, f.Button4, f.Button2,
-                                      f.StringGrid1, f.Button7, f.Button8, f.Button9, f.Button10,
-                                      f.Button11,    f.Button12};
+    WindowControls& f = w.controls;
+    const QList<QWidget*> expected = {
+        f.firstLineEdit,      f.secondLineEdit,   f.startTimeEdit,     f.finishTimeEdit,
+        f.addEntryButton,     f.loadRowButton,    f.removeRowButton,   f.startTimeButton,
+        f.gotoPositionButton, f.finishTimeButton, f.entryTable,        f.back1MinButton,
+        f.back10SecButton,    f.back1SecButton,   f.forward1SecButton, f.forward10SecButton,
+        f.forward1MinButton};
     // Walk the focus chain from the first edit, keeping only the window's own components.
     QList<QWidget*> seen;
-    QWidget* widget = f.Edit1;
+    QWidget* widget = f.firstLineEdit;
     do {
         if (expected.contains(widget) && !seen.contains(widget))
             seen << widget;
         widget = widget->nextInFocusChain();
-    } while (widget != f.Edit1 && seen.size() < expected.size());
+    } while (widget != f.firstLineEdit && seen.size() < expected.size());
     QCOMPARE(seen, expected);
-    QCOMPARE(f.Panel1->focusPolicy(), Qt::NoFocus);
+    QCOMPARE(f.upperCaption->focusPolicy(), Qt::NoFocus);
 }
 
 void WindowTest::menus() {
     TestWindow w;
-    TForm1& f = *w.form;
+    WindowControls& f = w.controls;
     QStringList bar;
-    for (QAction* action : f.MainMenu1->actions())
+    for (QAction* action : f.menuBar->actions())
         bar << action->text();
     QCOMPARE(bar, QStringList({"File", "Edit", "Help"}));
-    QCOMPARE(f.File1->menuAction(), f.MainMenu1->actions().at(0));
-    QCOMPARE(f.Edit5->menuAction(), f.MainMenu1->actions().at(1));
-    QCOMPARE(f.Help1, f.MainMenu1->actions().at(2));
-    QVERIFY(!f.Help1->menu());
+    QCOMPARE(f.fileMenu->menuAction(), f.menuBar->actions().at(0));
+    QCOMPARE(f.editMenu->menuAction(), f.menuBar->actions().at(1));
+    QCOMPARE(f.helpAction, f.menuBar->actions().at(2));
+    QVERIFY(!f.helpAction->menu());
 
-    const QList<QAction*> file = {f.Openvidoe1, f.SaveSubfile1, f.Opensubfile1, f.Exit1};
-    const QList<QAction*> edit = {f.Hozzfz1, f.Eltol1};
-    QCOMPARE(f.File1->actions(), file);
-    QCOMPARE(f.Edit5->actions(), edit);
+    const QList<QAction*> file = {f.openVideoAction, f.saveSubtitleAction, f.openSubtitleAction,
+                                  f.exitAction};
+    const QList<QAction*> edit = {f.appendSubtitleAction, f.shiftAction};
+    QCOMPARE(f.fileMenu->actions(), file);
+    QCOMPARE(f.editMenu->actions(), edit);
     QStringList captions;
     for (QAction* action : file + edit) {
         captions << action->text();
@@ -183,15 +167,15 @@ void WindowTest::menus() {
     }
     QCOMPARE(captions, QStringList({"Open video", "Save Subfile", "Open subfile", "Exit",
                                     QString::fromUtf8("Hozzáfüz"), "Eltol"}));
-    f.Help1->trigger(); // does nothing, and nothing is shown
+    f.helpAction->trigger(); // does nothing, and nothing is shown
     QVERIFY(w.dialogs.log.isEmpty());
 }
 
 void WindowTest::grid() {
     TestWindow w;
-    StringGrid& grid = *w.form->StringGrid1;
-    w.form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(w.form.get()));
+    EntryTable& grid = *w.controls.entryTable;
+    w.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.window.get()));
 
     QCOMPARE(grid.rowCount(), 5);
     QCOMPARE(grid.model()->columnCount(), 4);
@@ -232,7 +216,7 @@ void WindowTest::grid() {
 }
 
 void WindowTest::gridCellsBeyondRowCount() {
-    StringGrid grid;
+    EntryTable grid;
     grid.setRowCount(3);
     grid.setCell(2, 10, "far");
     grid.setCell(9, 1, "no such column");
@@ -258,37 +242,37 @@ void WindowTest::gridCellsBeyondRowCount() {
     QCOMPARE(grid.model()->index(11, 1).data().toString(), QString("later"));
 }
 
-void WindowTest::formCreate() {
+void WindowTest::initialState() {
     TestWindow w;
-    TForm1& f = *w.form;
-    QVERIFY(f.Panel1->isHidden());
-    QVERIFY(f.Panel2->isHidden());
-    QCOMPARE(f.StringGrid1->cell(0, 0), QString("Start Time"));
-    QCOMPARE(f.StringGrid1->cell(1, 0), QString("Finish Time"));
-    QCOMPARE(f.StringGrid1->cell(2, 0), QString("Text"));
-    QCOMPARE(f.StringGrid1->cell(3, 0), QString("Text2"));
-    f.StringGrid1->flush();
-    QCOMPARE(f.StringGrid1->model()->headerData(1, Qt::Horizontal).toString(),
+    WindowControls& f = w.controls;
+    QVERIFY(f.upperCaption->isHidden());
+    QVERIFY(f.lowerCaption->isHidden());
+    QCOMPARE(f.entryTable->cell(0, 0), QString("Start Time"));
+    QCOMPARE(f.entryTable->cell(1, 0), QString("Finish Time"));
+    QCOMPARE(f.entryTable->cell(2, 0), QString("Text"));
+    QCOMPARE(f.entryTable->cell(3, 0), QString("Text2"));
+    f.entryTable->flush();
+    QCOMPARE(f.entryTable->model()->headerData(1, Qt::Horizontal).toString(),
              QString("Finish Time"));
     QCOMPARE(w.document.count(), 0);
     QCOMPARE(w.player->volume, 100);
-    QVERIFY(!w.form->isWatching());
+    QVERIFY(!w.controls.captionWatcher->isWatching());
     QVERIFY(!w.document.isOpened());
-    QVERIFY(!f.findChild<CaptionWatcher*>()->currentPass());
-    for (QLineEdit* edit : {f.Edit1, f.Edit2, f.Edit3, f.Edit4})
+    QVERIFY(!f.captionWatcher->currentPass());
+    for (QLineEdit* edit : {f.firstLineEdit, f.startTimeEdit, f.finishTimeEdit, f.secondLineEdit})
         QVERIFY(edit->text().isEmpty());
     QVERIFY(w.dialogs.log.isEmpty());
 }
 
-void WindowTest::formCreateReportsPlayerFailure() {
+void WindowTest::initialStateReportsPlayerFailure() {
     SubtitleDocument document;
     FakeDialogs dialogs;
     auto player = std::make_unique<FakePlayer>();
     player->failing.insert(FakePlayer::Op::Volume);
-    TForm1 form(document, std::move(player), dialogs);
+    MainWindow form(document, std::move(player), dialogs);
     QCOMPARE(dialogs.log, QStringList({"error: The player refused"}));
     // The step after the failure is skipped; the window is there all the same.
-    QCOMPARE(form.StringGrid1->cell(3, 0), QString("Text2"));
+    QCOMPARE(find<EntryTable>(form, "entryTable")->cell(3, 0), QString("Text2"));
 }
 
 void WindowTest::fill_data() {
@@ -304,50 +288,50 @@ void WindowTest::fill() {
     QFETCH(int, entries);
     QFETCH(int, rowsAfterGrowing);
     TestWindow w;
-    TForm1& f = *w.form;
+    WindowControls& f = w.controls;
     for (int i = 0; i < entries; ++i)
         w.document.appendEntry(makeEntry(2.0 * i, 2.0 * i + 1.5, "line", i % 2 ? "second" : ""));
 
-    f.StringGrid1->setRowCount(5);
-    f.FillGrid();
-    QCOMPARE(f.StringGrid1->rowCount(), 5); // FillGrid leaves the row count alone
+    f.entryTable->setRowCount(5);
+    f.entryTable->showEntries();
+    QCOMPARE(f.entryTable->rowCount(), 5); // showEntries() leaves the row count alone
 
-    f.StringGrid1->setRowCount(5);
-    f.FillGridGrowing();
-    QCOMPARE(f.StringGrid1->rowCount(), rowsAfterGrowing);
+    f.entryTable->setRowCount(5);
+    f.entryTable->showEntriesGrowing();
+    QCOMPARE(f.entryTable->rowCount(), rowsAfterGrowing);
     for (int i = 0; i < entries; ++i) {
         const SubtitleEntry& e = w.document.entryAt(i);
-        QCOMPARE(f.StringGrid1->cell(0, i + 1), QString::fromStdString(timeText(e.startDigits)));
-        QCOMPARE(f.StringGrid1->cell(1, i + 1), QString::fromStdString(timeText(e.finishDigits)));
-        QCOMPARE(f.StringGrid1->cell(2, i + 1), QString("line"));
-        QCOMPARE(f.StringGrid1->cell(3, i + 1), QString(i % 2 ? "second" : ""));
+        QCOMPARE(f.entryTable->cell(0, i + 1), QString::fromStdString(timeText(e.startDigits)));
+        QCOMPARE(f.entryTable->cell(1, i + 1), QString::fromStdString(timeText(e.finishDigits)));
+        QCOMPARE(f.entryTable->cell(2, i + 1), QString("line"));
+        QCOMPARE(f.entryTable->cell(3, i + 1), QString(i % 2 ? "second" : ""));
     }
-    QCOMPARE(f.StringGrid1->cell(0, 0), QString("Start Time"));
+    QCOMPARE(f.entryTable->cell(0, 0), QString("Start Time"));
     if (entries < 4)
-        QVERIFY(f.StringGrid1->cell(0, entries + 1).isEmpty());
-    f.StringGrid1->flush();
-    QCOMPARE(f.StringGrid1->model()->rowCount(), rowsAfterGrowing - 1);
+        QVERIFY(f.entryTable->cell(0, entries + 1).isEmpty());
+    f.entryTable->flush();
+    QCOMPARE(f.entryTable->model()->rowCount(), rowsAfterGrowing - 1);
 }
 
 void WindowTest::fillShorterAfterLonger() {
     TestWindow w;
-    TForm1& f = *w.form;
+    WindowControls& f = w.controls;
     for (int i = 0; i < 10; ++i)
         w.document.appendEntry(makeEntry(i, i + 0.5, "old"));
-    f.StringGrid1->setRowCount(5);
-    f.FillGridGrowing();
+    f.entryTable->setRowCount(5);
+    f.entryTable->showEntriesGrowing();
     w.document.startNewList();
     w.document.appendEntry(makeEntry(100, 101, "new", "two"));
     w.document.appendEntry(makeEntry(102, 103, "new"));
-    f.StringGrid1->setRowCount(5);
-    f.FillGridGrowing();
-    QCOMPARE(f.StringGrid1->rowCount(), 5);
-    QCOMPARE(f.StringGrid1->cell(0, 1), QString("00:01:40:000"));
-    QCOMPARE(f.StringGrid1->cell(3, 1), QString("two"));
-    QCOMPARE(f.StringGrid1->cell(2, 2), QString("new"));
+    f.entryTable->setRowCount(5);
+    f.entryTable->showEntriesGrowing();
+    QCOMPARE(f.entryTable->rowCount(), 5);
+    QCOMPARE(f.entryTable->cell(0, 1), QString("00:01:40:000"));
+    QCOMPARE(f.entryTable->cell(3, 1), QString("two"));
+    QCOMPARE(f.entryTable->cell(2, 2), QString("new"));
     // Rows after the last entry keep what they showed.
-    QCOMPARE(f.StringGrid1->cell(2, 3), QString("old"));
-    QCOMPARE(f.StringGrid1->cell(0, 4), QString("00:00:03:000"));
+    QCOMPARE(f.entryTable->cell(2, 3), QString("old"));
+    QCOMPARE(f.entryTable->cell(0, 4), QString("00:00:03:000"));
 }
 
 // Rows that show the entries of an emptied list keep those entries instead of copies, and let go
@@ -360,36 +344,36 @@ void WindowTest::formerEntriesLastWhileShown() {
         }
     } keeper;
     TestWindow w;
-    TForm1& f = *w.form;
+    WindowControls& f = w.controls;
     w.document.addListener(keeper);
     for (int i = 0; i < 10; ++i)
         w.document.appendEntry(makeEntry(i, i + 0.5, "old"));
-    f.StringGrid1->setRowCount(5);
-    f.FillGridGrowing();
+    f.entryTable->setRowCount(5);
+    f.entryTable->showEntriesGrowing();
 
     w.document.startNewList();
     QVERIFY(!keeper.former.expired());
-    QCOMPARE(f.StringGrid1->cell(0, 10), QString("00:00:09:000"));
-    f.StringGrid1->setRowCount(5);
+    QCOMPARE(f.entryTable->cell(0, 10), QString("00:00:09:000"));
+    f.entryTable->setRowCount(5);
     QVERIFY(!keeper.former.expired());
-    QCOMPARE(f.StringGrid1->cell(2, 4), QString("old"));
+    QCOMPARE(f.entryTable->cell(2, 4), QString("old"));
 
     w.document.appendEntry(makeEntry(100, 101, "new"));
-    f.FillGridGrowing();
+    f.entryTable->showEntriesGrowing();
     w.dialogs.openAnswers.push_back("");
-    f.Opensubfile1->trigger();
+    f.openSubtitleAction->trigger();
     QVERIFY(keeper.former.expired());
     for (int r = 1; r < 5; ++r)
-        QCOMPARE(f.StringGrid1->cell(2, r), QString());
+        QCOMPARE(f.entryTable->cell(2, r), QString());
     w.document.removeListener(keeper);
 }
 
-void WindowTest::guardShowsErrorAndGoesOn() {
+void WindowTest::errorsShowInTheErrorBoxAndTheWindowGoesOn() {
     TestWindow w;
     bool after = false;
-    w.form->guard([] { throw std::runtime_error("List index out of bounds (3)"); });
-    w.form->guard([] { throw 42; });
-    w.form->guard([&] { after = true; });
+    w.window->runGuarded([] { throw std::runtime_error("List index out of bounds (3)"); });
+    w.window->runGuarded([] { throw 42; });
+    w.window->runGuarded([&] { after = true; });
     QVERIFY(after);
     QCOMPARE(w.dialogs.log,
              QStringList({"error: List index out of bounds (3)", "error: Unknown error"}));

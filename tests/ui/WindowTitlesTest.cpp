@@ -1,10 +1,10 @@
 // The titles a window manager shows, read from a real X server: Qt may dress a window's title
 // for the platform, so windowTitle() alone proves nothing.
-#include "tests/ui/FakePlayer.h"
+#include "tests/ui/TestWindow.h"
 #include "ui/ApplicationSetup.h"
+#include "ui/MainWindow.h"
 #include "ui/QtDialogs.h"
-#include "ui/Unit1.h"
-#include "ui/Unit3.h"
+#include "ui/ShiftDialog.h"
 
 #include <QAction>
 #include <QDeadlineTimer>
@@ -78,7 +78,7 @@ private:
         }
         SubtitleDocument document;
         QtDialogs dialogs;
-        TForm1 form;
+        MainWindow form;
     };
 };
 
@@ -97,15 +97,15 @@ void WindowTitlesTest::mainWindow() {
 void WindowTitlesTest::boxesAndDialog_data() {
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("title");
-    QTest::newRow("message box, before any open") << "Hozzfz1"
+    QTest::newRow("message box, before any open") << "appendSubtitleAction"
                                                   << "Vantrel";
-    QTest::newRow("error box, loading from an empty list") << "Button6"
+    QTest::newRow("error box, loading from an empty list") << "loadRowButton"
                                                            << "Vantrel";
-    QTest::newRow("confirmation box") << "Button5"
+    QTest::newRow("confirmation box") << "removeRowButton"
                                       << "Confirm";
-    QTest::newRow("input box") << "Button4"
+    QTest::newRow("input box") << "gotoPositionButton"
                                << "New Position";
-    QTest::newRow("shift dialog") << "Eltol1" << QString::fromUtf8("Eltolás");
+    QTest::newRow("shift dialog") << "shiftAction" << QString::fromUtf8("Eltolás");
 }
 
 void WindowTitlesTest::boxesAndDialog() {
@@ -113,15 +113,16 @@ void WindowTitlesTest::boxesAndDialog() {
     QFETCH(QString, title);
     Window w;
     QVERIFY(QTest::qWaitForWindowExposed(&w.form));
-    TForm1& f = w.form;
-    if (command == "Eltol1")
+    if (command == "shiftAction")
         w.document.startNewList();
-    const QHash<QString, std::function<void()>> commands = {
-        {"Hozzfz1", [&] { f.Hozzfz1->trigger(); }}, {"Eltol1", [&] { f.Eltol1->trigger(); }},
-        {"Button4", [&] { f.Button4->click(); }},   {"Button5", [&] { f.Button5->click(); }},
-        {"Button6", [&] { f.Button6->click(); }},
-    };
-    QCOMPARE(titleOfModal(commands.value(command)), title);
+    const QByteArray name = command.toLatin1();
+    QCOMPARE(titleOfModal([&] {
+                 if (command.endsWith("Action"))
+                     find<QAction>(w.form, name.constData())->trigger();
+                 else
+                     find<QPushButton>(w.form, name.constData())->click();
+             }),
+             title);
 }
 
 QTEST_MAIN(WindowTitlesTest)

@@ -40,13 +40,9 @@ private:
     mutable std::atomic<int> m_running{0};
 };
 
-CaptionWatcher& watcherOf(TForm1& form) {
-    return *form.findChild<CaptionWatcher*>("captionWatcher");
-}
-
 // Until the pass under way, if any, has published all it found and its end is handled.
-void settle(TForm1& form) {
-    const CaptionWatcher& watcher = watcherOf(form);
+void settle(const WindowControls& f) {
+    const CaptionWatcher& watcher = *f.captionWatcher;
     QTRY_VERIFY(!watcher.currentPass() || watcher.currentPass()->passDone());
     QCoreApplication::processEvents();
 }
@@ -126,40 +122,40 @@ void WatcherTest::display() {
     QFETCH(Strip, lower);
 
     TestWindow w;
-    TForm1& f = *w.form;
+    WindowControls& f = w.controls;
     for (const SubtitleEntry& e : entries)
         w.document.appendEntry(e);
     w.player->position = position;
-    f.Panel1->setText("old upper");
-    f.Panel2->setText("old lower");
+    f.upperCaption->setText("old upper");
+    f.lowerCaption->setText("old lower");
     w.dialogs.openAnswers.push_back("video.mkv");
-    f.Openvidoe1->trigger();
+    f.openVideoAction->trigger();
     settle(f);
-    QCOMPARE(!f.Panel1->isHidden(), upper.visible);
-    QCOMPARE(f.Panel1->text(), upper.text);
-    QCOMPARE(!f.Panel2->isHidden(), lower.visible);
-    QCOMPARE(f.Panel2->text(), lower.text);
+    QCOMPARE(!f.upperCaption->isHidden(), upper.visible);
+    QCOMPARE(f.upperCaption->text(), upper.text);
+    QCOMPARE(!f.lowerCaption->isHidden(), lower.visible);
+    QCOMPARE(f.lowerCaption->text(), lower.text);
 }
 
 void WatcherTest::failedPassEndsQuietly() {
     TestWindow w;
-    TForm1& f = *w.form;
+    WindowControls& f = w.controls;
     w.document.appendEntry(makeEntry(0, 1, "Hello"));
     w.player->failing.insert(FakePlayer::Op::Read);
-    f.Panel2->setText("lower");
-    QSignalSpy published(&watcherOf(f), &CaptionWatcher::captionChanged);
+    f.lowerCaption->setText("lower");
+    QSignalSpy published(f.captionWatcher, &CaptionWatcher::captionChanged);
     w.dialogs.openAnswers.push_back("video.mkv");
-    f.Openvidoe1->trigger();
+    f.openVideoAction->trigger();
     settle(f);
-    QVERIFY(watcherOf(f).currentPass());
+    QVERIFY(f.captionWatcher->currentPass());
     QCOMPARE(published.size(), 0);
-    QCOMPARE(f.Panel2->text(), QString("lower")); // nothing shown for a pass that failed
+    QCOMPARE(f.lowerCaption->text(), QString("lower")); // nothing shown for a pass that failed
     QCOMPARE(w.dialogs.log, QStringList({"open"}));
 
     // The next change starts the next pass.
     w.player->failing.clear();
     w.player->position = 0.5;
-    QTRY_COMPARE(f.Panel2->text(), QString("Hello"));
+    QTRY_COMPARE(f.lowerCaption->text(), QString("Hello"));
 }
 
 void WatcherTest::pausedPositionKeepsItsEntry() {
@@ -167,20 +163,20 @@ void WatcherTest::pausedPositionKeepsItsEntry() {
     w.document.appendEntry(makeEntry(10, 12, "Paused", "here"));
     w.player->position = 11;
     w.dialogs.openAnswers.push_back("video.mkv");
-    w.form->Openvidoe1->trigger();
-    QVERIFY(w.form->isWatching());
+    w.controls.openVideoAction->trigger();
+    QVERIFY(w.controls.captionWatcher->isWatching());
     QCOMPARE(w.player->urls.back(), QString("video.mkv"));
 
     for (int i = 0; i < 5; ++i) {
         waitMs(30);
-        QVERIFY(w.form->Panel1->isHidden() == false);
-        QCOMPARE(w.form->Panel1->text(), QString("Paused"));
-        QCOMPARE(w.form->Panel2->text(), QString("here"));
+        QVERIFY(w.controls.upperCaption->isHidden() == false);
+        QCOMPARE(w.controls.upperCaption->text(), QString("Paused"));
+        QCOMPARE(w.controls.lowerCaption->text(), QString("here"));
     }
     // The next passes follow the position.
     w.player->position = 20;
-    QTRY_VERIFY(!w.form->Panel2->isHidden() == false);
-    QVERIFY(!w.form->Panel1->isHidden() == false);
+    QTRY_VERIFY(!w.controls.lowerCaption->isHidden() == false);
+    QVERIFY(!w.controls.upperCaption->isHidden() == false);
     QCOMPARE(w.dialogs.log, QStringList({"open"}));
 }
 
@@ -191,16 +187,17 @@ void WatcherTest::passesFollowChangesOnly() {
     FakeDialogs dialogs;
     auto counting = std::make_unique<CountingPlayer>();
     CountingPlayer* player = counting.get();
-    TForm1 form(document, std::move(counting), dialogs);
+    MainWindow window(document, std::move(counting), dialogs);
+    WindowControls form(window);
     document.appendEntry(makeEntry(1, 2, "One"));
     player->position = 1.5;
     QCOMPARE(player->reads.load(), 0);
 
     dialogs.openAnswers.push_back("video.mkv");
-    form.Openvidoe1->trigger();
+    form.openVideoAction->trigger();
     settle(form);
     QCOMPARE(player->reads.load(), 1);
-    QCOMPARE(form.Panel2->text(), QString("One"));
+    QCOMPARE(form.lowerCaption->text(), QString("One"));
     waitMs(100);
     QCOMPARE(player->reads.load(), 1);
 
@@ -209,11 +206,11 @@ void WatcherTest::passesFollowChangesOnly() {
         settle(form);
         QCOMPARE(player->reads.load(), 1 + i);
     }
-    QVERIFY(form.Panel2->isHidden());
+    QVERIFY(form.lowerCaption->isHidden());
     document.appendEntry(makeEntry(4, 5, "Two"));
     settle(form);
     QCOMPARE(player->reads.load(), 5);
-    QCOMPARE(form.Panel2->text(), QString("Two"));
+    QCOMPARE(form.lowerCaption->text(), QString("Two"));
 
     // A burst while a pass reads: the pass under way, then one for all of them.
     for (int i = 0; i < 50; ++i)
@@ -222,7 +219,7 @@ void WatcherTest::passesFollowChangesOnly() {
     settle(form);
     QCOMPARE(player->reads.load(), 7);
 
-    form.stopWatching();
+    form.captionWatcher->stop();
     player->position = 1.5;
     document.appendEntry(makeEntry(6, 7, "Three"));
     waitMs(50);
@@ -235,10 +232,11 @@ void WatcherTest::openVideoWhileWatchingKeepsOneChain() {
     FakeDialogs dialogs;
     auto counting = std::make_unique<CountingPlayer>();
     CountingPlayer* player = counting.get();
-    TForm1 form(document, std::move(counting), dialogs);
+    MainWindow window(document, std::move(counting), dialogs);
+    WindowControls form(window);
     for (int i = 0; i < 6; ++i) {
         dialogs.openAnswers.push_back("video.mkv");
-        form.Openvidoe1->trigger();
+        form.openVideoAction->trigger();
         player->position = i;
         waitMs(i * 3);
     }
@@ -250,31 +248,31 @@ void WatcherTest::openVideoWhileWatchingKeepsOneChain() {
     QCOMPARE(player->mostAtOnce.load(), 1);
     waitMs(50);
     QCOMPARE(player->reads.load(), reads);
-    form.stopWatching();
+    form.captionWatcher->stop();
 }
 
 void WatcherTest::exitDuringPassStopsTheChain() {
     TestWindow w;
-    TForm1& f = *w.form;
+    WindowControls& f = w.controls;
     w.document.appendEntry(makeEntry(0, 100, "Showing"));
     w.player->position = 5;
     w.dialogs.openAnswers.push_back("video.mkv");
-    f.Openvidoe1->trigger();
-    QTRY_VERIFY(f.Panel2->isHidden() == false);
+    f.openVideoAction->trigger();
+    QTRY_VERIFY(f.lowerCaption->isHidden() == false);
 
     w.player->position = 6;
-    f.Exit1->trigger();
-    QVERIFY(!f.isWatching());
+    f.exitAction->trigger();
+    QVERIFY(!f.captionWatcher->isWatching());
     QCOMPARE(w.player->stops, 1);
-    QVERIFY(f.isHidden());
+    QVERIFY(f.window.isHidden());
     // The pass under way finishes; no other starts after it, whatever changes.
     settle(f);
-    const CaptionPass* const last = watcherOf(f).currentPass();
+    const CaptionPass* const last = f.captionWatcher->currentPass();
     QVERIFY(last && last->isFinished());
     w.player->position = 7;
     w.document.appendEntry(makeEntry(200, 201, "Later"));
     waitMs(60);
-    QCOMPARE(watcherOf(f).currentPass(), last);
+    QCOMPARE(f.captionWatcher->currentPass(), last);
 }
 
 // The GUI thread inserts, removes, empties and shifts while passes read the list. Run under
@@ -283,7 +281,7 @@ void WatcherTest::exitDuringPassStopsTheChain() {
 void WatcherTest::passesRaceAgainstChanges() {
     TestWindow w;
     w.dialogs.openAnswers.push_back("video.mkv");
-    w.form->Openvidoe1->trigger();
+    w.controls.openVideoAction->trigger();
 
     std::mt19937 random(7);
     QElapsedTimer timer;
@@ -316,10 +314,10 @@ void WatcherTest::passesRaceAgainstChanges() {
     w.document.startNewList();
     w.document.appendEntry(makeEntry(50, 60, "Settled"));
     w.player->position = 55;
-    QTRY_COMPARE(w.form->Panel2->text(), QString("Settled"));
-    QTRY_VERIFY(!w.form->Panel1->isHidden() == false);
-    QVERIFY(w.form->Panel2->isHidden() == false);
-    w.form->stopWatching();
+    QTRY_COMPARE(w.controls.lowerCaption->text(), QString("Settled"));
+    QTRY_VERIFY(!w.controls.upperCaption->isHidden() == false);
+    QVERIFY(w.controls.lowerCaption->isHidden() == false);
+    w.controls.captionWatcher->stop();
 }
 
 // The window goes while passes run: the last pass must finish before the strips and the player
@@ -330,9 +328,9 @@ void WatcherTest::closingTheWindowDuringPasses() {
         w->document.appendEntry(makeEntry(0, 100, "Closing"));
         w->player->position = 1;
         w->dialogs.openAnswers.push_back("video.mkv");
-        w->form->Openvidoe1->trigger();
+        w->controls.openVideoAction->trigger();
         waitMs(round % 5 * 4);
-        w->form->close();
+        w->window->close();
         w.reset();
     }
 }

@@ -24,20 +24,26 @@
 // rows of a list that is emptied keep the former entries themselves until no row shows them. A
 // row dropped from the row count forgets what it showed, so that growing again never brings back
 // an entry that is no longer in the list.
-class GridModel : public QAbstractTableModel, private DocumentListener {
+class EntryTableModel : public QAbstractTableModel, private DocumentListener {
     Q_OBJECT
 public:
     static constexpr int kColumns = 4;
 
-    explicit GridModel(QObject* parent = nullptr);
+    explicit EntryTableModel(QObject* parent = nullptr);
 
-    ~GridModel() override;
+    ~EntryTableModel() override;
 
     // The document whose entries rows show, and in whose character set every cell is read; until
     // it is set, cells are UTF-8.
     void setDocument(SubtitleDocument* document);
     // Row `row` shows the list's entry at `index` in its four cells.
     void showEntry(int row, int index);
+    // The table's one rule: row i + 1 shows the entry at index i. Rows past the last entry and
+    // the row count stay as they are.
+    void showEntries();
+    // The same, adding a row before each entry from the fifth on: started from the header and
+    // four data rows, the table ends with a row per entry, and never fewer than four.
+    void showEntriesGrowing();
 
     void setCell(int column, int row, std::string_view text);
     QString cell(int column, int row) const;
@@ -99,7 +105,7 @@ private:
 };
 
 // The table: row 0 is the fixed header row, rows 1.. are data rows selected as whole rows.
-class StringGrid : public QTableView {
+class EntryTable : public QTableView {
     Q_OBJECT
 public:
     struct Selection {
@@ -107,16 +113,28 @@ public:
         int bottom;
     };
 
-    explicit StringGrid(QWidget* parent = nullptr);
+    // Four data rows stand under the header however short the list. An entry index, or the
+    // number of entries after an entry was added or removed, at or past them changes the row
+    // count by one.
+    static constexpr int kFixedDataRows = 4;
+    static bool pastFixedRows(int n) { return n >= kFixedDataRows; }
+
+    explicit EntryTable(QWidget* parent = nullptr);
 
     void setCell(int column, int row, std::string_view text) {
         m_model->setCell(column, row, text);
     }
+    // Empties the four cells of the row.
+    void clearRow(int row);
     void setDocument(SubtitleDocument* document) { m_model->setDocument(document); }
     void showEntry(int row, int index) { m_model->showEntry(row, index); }
+    void showEntries() { m_model->showEntries(); }
+    void showEntriesGrowing() { m_model->showEntriesGrowing(); }
     QString cell(int column, int row) const { return m_model->cell(column, row); }
     int rowCount() const { return m_model->gridRowCount(); }
     void setRowCount(int rows) { m_model->setGridRowCount(rows); }
+    // Back to the header and four empty data rows.
+    void resetRows();
 
     // The selected range of grid rows; row 1 until the user selects something else.
     Selection selection() const;
@@ -131,5 +149,5 @@ private:
     // Narrows the font of the two time columns just enough for a whole time text to fit.
     void fitTimeColumns();
 
-    GridModel* m_model;
+    EntryTableModel* m_model;
 };

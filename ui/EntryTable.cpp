@@ -1,4 +1,4 @@
-#include "ui/StringGrid.h"
+#include "ui/EntryTable.h"
 
 #include "ui/DisplayText.h"
 #include "ui/Fonts.h"
@@ -12,14 +12,14 @@
 #include <cstdint>
 #include <limits>
 
-GridModel::GridModel(QObject* parent) : QAbstractTableModel(parent) {}
+EntryTableModel::EntryTableModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-GridModel::~GridModel() {
+EntryTableModel::~EntryTableModel() {
     if (m_document)
         m_document->removeListener(*this);
 }
 
-void GridModel::setDocument(SubtitleDocument* document) {
+void EntryTableModel::setDocument(SubtitleDocument* document) {
     if (m_document)
         m_document->removeListener(*this);
     m_document = document;
@@ -27,8 +27,8 @@ void GridModel::setDocument(SubtitleDocument* document) {
         m_document->addListener(*this);
 }
 
-const SubtitleEntry* GridModel::entryShownBy(std::int32_t shown,
-                                             const TextCharset*& charset) const {
+const SubtitleEntry* EntryTableModel::entryShownBy(std::int32_t shown,
+                                                   const TextCharset*& charset) const {
     if (shown >= 0 && m_document && shown < m_document->count()) {
         charset = &m_document->charset();
         return &m_document->entryAt(shown);
@@ -40,13 +40,13 @@ const SubtitleEntry* GridModel::entryShownBy(std::int32_t shown,
     return nullptr;
 }
 
-void GridModel::forget(std::int32_t& shown) {
+void EntryTableModel::forget(std::int32_t& shown) {
     if (shown <= kFormer && --m_rowsShowingFormer == 0)
         m_former.reset();
     shown = kOwnTexts;
 }
 
-void GridModel::keepTexts(std::int32_t& shown, Texts& texts) {
+void EntryTableModel::keepTexts(std::int32_t& shown, Texts& texts) {
     const TextCharset* charset = nullptr;
     if (const SubtitleEntry* entry = entryShownBy(shown, charset)) {
         for (int c = 0; c < kColumns; ++c)
@@ -55,23 +55,23 @@ void GridModel::keepTexts(std::int32_t& shown, Texts& texts) {
     forget(shown);
 }
 
-void GridModel::markRowsShowing(int first, int last) {
+void EntryTableModel::markRowsShowing(int first, int last) {
     for (std::size_t row = 0; row < m_rowEntry.size(); ++row) {
         if (m_rowEntry[row] >= first && m_rowEntry[row] <= last)
             markDirty(static_cast<int>(row));
     }
 }
 
-void GridModel::entriesInserted(int first, int /*last*/) {
+void EntryTableModel::entriesInserted(int first, int /*last*/) {
     // Rows from the first new entry on now show the entries that moved up to their index.
     markRowsShowing(first, std::numeric_limits<std::int32_t>::max());
 }
 
-void GridModel::entriesChanged(int first, int last) {
+void EntryTableModel::entriesChanged(int first, int last) {
     markRowsShowing(first, last);
 }
 
-void GridModel::entriesAboutToBeRemoved(int first, int last) {
+void EntryTableModel::entriesAboutToBeRemoved(int first, int last) {
     // The indexes from here to the end will show the entries behind; those past the new end
     // would show nothing, so they keep what they show. Commands rewrite or empty such rows
     // themselves, so this is seldom more than a look along the rows.
@@ -83,7 +83,7 @@ void GridModel::entriesAboutToBeRemoved(int first, int last) {
     markRowsShowing(first, std::numeric_limits<std::int32_t>::max());
 }
 
-void GridModel::entriesAboutToBeCleared() {
+void EntryTableModel::entriesAboutToBeCleared() {
     // Only one former list is kept: rows that still show an older one copy its texts first.
     if (!m_former)
         return;
@@ -93,7 +93,7 @@ void GridModel::entriesAboutToBeCleared() {
     }
 }
 
-void GridModel::entriesCleared(const std::shared_ptr<const FormerEntries>& former) {
+void EntryTableModel::entriesCleared(const std::shared_ptr<const FormerEntries>& former) {
     for (std::int32_t& shown : m_rowEntry) {
         if (shown >= 0) {
             shown = kFormer - shown;
@@ -104,7 +104,7 @@ void GridModel::entriesCleared(const std::shared_ptr<const FormerEntries>& forme
         m_former = former;
 }
 
-void GridModel::markDirty(int row) {
+void EntryTableModel::markDirty(int row) {
     if (row == 0) {
         m_headerDirty = true;
     } else {
@@ -114,7 +114,7 @@ void GridModel::markDirty(int row) {
     scheduleFlush();
 }
 
-void GridModel::showEntry(int row, int index) {
+void EntryTableModel::showEntry(int row, int index) {
     if (row < 0 || index < 0)
         return;
     if (static_cast<std::size_t>(row) >= m_rowEntry.size())
@@ -127,7 +127,22 @@ void GridModel::showEntry(int row, int index) {
     markDirty(row);
 }
 
-void GridModel::setCell(int column, int row, std::string_view text) {
+void EntryTableModel::showEntries() {
+    const int count = m_document->count();
+    for (int i = 0; i < count; ++i)
+        showEntry(i + 1, i);
+}
+
+void EntryTableModel::showEntriesGrowing() {
+    const int count = m_document->count();
+    for (int i = 0; i < count; ++i) {
+        if (EntryTable::pastFixedRows(i))
+            setGridRowCount(gridRowCount() + 1);
+        showEntry(i + 1, i);
+    }
+}
+
+void EntryTableModel::setCell(int column, int row, std::string_view text) {
     if (column < 0 || column >= kColumns || row < 0)
         return;
     if (static_cast<std::size_t>(row) >= m_rowEntry.size())
@@ -146,8 +161,8 @@ void GridModel::setCell(int column, int row, std::string_view text) {
     markDirty(row);
 }
 
-QString GridModel::entryCell(int column, const SubtitleEntry& entry,
-                             const TextCharset& charset) const {
+QString EntryTableModel::entryCell(int column, const SubtitleEntry& entry,
+                                   const TextCharset& charset) const {
     switch (column) {
     case 0:
     case 1: {
@@ -162,7 +177,7 @@ QString GridModel::entryCell(int column, const SubtitleEntry& entry,
     }
 }
 
-QString GridModel::cell(int column, int row) const {
+QString EntryTableModel::cell(int column, int row) const {
     if (column < 0 || column >= kColumns || row < 0 ||
         static_cast<std::size_t>(row) >= m_rowEntry.size())
         return {};
@@ -177,7 +192,7 @@ QString GridModel::cell(int column, int row) const {
     return entry ? entryCell(column, *entry, *charset) : QString();
 }
 
-void GridModel::setGridRowCount(int rows) {
+void EntryTableModel::setGridRowCount(int rows) {
     rows = std::max(rows, 1);
     if (rows < m_rowCount && static_cast<std::size_t>(rows) < m_rowEntry.size()) {
         for (std::size_t row = static_cast<std::size_t>(rows); row < m_rowEntry.size(); ++row)
@@ -189,14 +204,14 @@ void GridModel::setGridRowCount(int rows) {
     scheduleFlush();
 }
 
-void GridModel::scheduleFlush() {
+void EntryTableModel::scheduleFlush() {
     if (m_flushPending)
         return;
     m_flushPending = true;
-    QMetaObject::invokeMethod(this, &GridModel::flush, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &EntryTableModel::flush, Qt::QueuedConnection);
 }
 
-void GridModel::flush() {
+void EntryTableModel::flush() {
     m_flushPending = false;
     const int target = m_rowCount - 1;
     if (target > m_shownRows) {
@@ -221,21 +236,21 @@ void GridModel::flush() {
     }
 }
 
-int GridModel::rowCount(const QModelIndex& parent) const {
+int EntryTableModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : m_shownRows;
 }
 
-int GridModel::columnCount(const QModelIndex& parent) const {
+int EntryTableModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : kColumns;
 }
 
-void GridModel::setTimeFont(const QFont& font) {
+void EntryTableModel::setTimeFont(const QFont& font) {
     m_timeFont = font;
     if (m_shownRows > 0)
         emit dataChanged(index(0, 0), index(m_shownRows - 1, 1), {Qt::FontRole});
 }
 
-QVariant GridModel::data(const QModelIndex& index, int role) const {
+QVariant EntryTableModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid())
         return {};
     if (role == Qt::FontRole)
@@ -245,25 +260,25 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
     return cell(index.column(), index.row() + 1);
 }
 
-QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const {
+QVariant EntryTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (role != Qt::DisplayRole || orientation != Qt::Horizontal)
         return {};
     return cell(section, 0);
 }
 
-Qt::ItemFlags GridModel::flags(const QModelIndex& index) const {
+Qt::ItemFlags EntryTableModel::flags(const QModelIndex& index) const {
     return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
 }
 
 namespace {
 
-constexpr int kColumnWidths[GridModel::kColumns] = {71, 75, 208, 199};
+constexpr int kColumnWidths[EntryTableModel::kColumns] = {71, 75, 208, 199};
 constexpr int kRowHeight = 24;
 constexpr int kLine = 1;
 
 } // namespace
 
-StringGrid::StringGrid(QWidget* parent) : QTableView(parent), m_model(new GridModel(this)) {
+EntryTable::EntryTable(QWidget* parent) : QTableView(parent), m_model(new EntryTableModel(this)) {
     setModel(m_model);
     setFrameStyle(QFrame::Panel | QFrame::Sunken);
     setLineWidth(2);
@@ -287,7 +302,7 @@ StringGrid::StringGrid(QWidget* parent) : QTableView(parent), m_model(new GridMo
     columns->setHighlightSections(false);
     columns->setStretchLastSection(false);
     columns->setMinimumSectionSize(1);
-    for (int c = 0; c < GridModel::kColumns; ++c)
+    for (int c = 0; c < EntryTableModel::kColumns; ++c)
         columns->resizeSection(c, kColumnWidths[c] + kLine);
     columns->setFixedHeight(kRowHeight + kLine);
 
@@ -300,20 +315,31 @@ StringGrid::StringGrid(QWidget* parent) : QTableView(parent), m_model(new GridMo
     fitTimeColumns();
 }
 
-void StringGrid::changeEvent(QEvent* event) {
+void EntryTable::changeEvent(QEvent* event) {
     QTableView::changeEvent(event);
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
         fitTimeColumns();
 }
 
-void StringGrid::fitTimeColumns() {
+void EntryTable::fitTimeColumns() {
     const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
     // A pixel to spare, as the view elides on rounded widths.
     const int room = std::min(kColumnWidths[0], kColumnWidths[1]) - 2 * margin - 1;
     m_model->setTimeFont(narrowedToFit(font(), QStringLiteral("00:00:00:000"), room));
 }
 
-StringGrid::Selection StringGrid::selection() const {
+void EntryTable::clearRow(int row) {
+    for (int column = 0; column < EntryTableModel::kColumns; ++column)
+        setCell(column, row, {});
+}
+
+void EntryTable::resetRows() {
+    setRowCount(kFixedDataRows + 1);
+    for (int row = 1; row <= kFixedDataRows; ++row)
+        clearRow(row);
+}
+
+EntryTable::Selection EntryTable::selection() const {
     flush();
     const QModelIndexList selected = selectionModel()->selectedRows();
     if (!selected.isEmpty()) {
@@ -330,10 +356,10 @@ StringGrid::Selection StringGrid::selection() const {
     return {row, row};
 }
 
-void StringGrid::selectRows(int top, int bottom) {
+void EntryTable::selectRows(int top, int bottom) {
     flush();
     const QModelIndex first = m_model->index(top - 1, 0);
-    const QModelIndex last = m_model->index(bottom - 1, GridModel::kColumns - 1);
+    const QModelIndex last = m_model->index(bottom - 1, EntryTableModel::kColumns - 1);
     if (!first.isValid() || !last.isValid())
         return;
     selectionModel()->setCurrentIndex(m_model->index(bottom - 1, 0), QItemSelectionModel::NoUpdate);

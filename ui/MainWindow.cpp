@@ -1,0 +1,499 @@
+#include "ui/MainWindow.h"
+
+#include "core/Messages.h"
+#include "core/SafeSave.h"
+#include "playback/AccessibleDisplay.h"
+#include "playback/CaptionWatcher.h"
+#include "ui/DisplayText.h"
+#include "ui/EntryTable.h"
+#include "ui/Fonts.h"
+#include "ui/ShiftDialog.h"
+
+#include <QAction>
+#include <QFile>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QShortcut>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <optional>
+#include <vector>
+
+namespace {
+
+constexpr int kClientWidth = 611;
+constexpr int kClientHeight = 541;
+
+enum class Kind { Picture, Button, Edit, Table, CaptionStrip };
+
+// Keys that type nothing work from inside a text field too; Delete deletes a character there.
+enum class KeyScope { Window, TableOnly };
+
+QString text(std::string_view bytes) {
+    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+// Typed text goes to the document as UTF-8, which turns the lines into the list's character set;
+// only digits of a time field make it into the list.
+std::string utf8(const QString& typed) {
+    return typed.toUtf8().toStdString();
+}
+
+QString shownTime(const TimeDigits& digits) {
+    return QString::fromStdString(timeText(digits));
+}
+
+// Numbers the user reads and types follow the locale's decimal separator; the C library's
+// numeric locale stays "C" for libmpv.
+QLocale userLocale() {
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
+    return locale;
+}
+
+} // namespace
+
+// One row per control of the window, in the order they are made: later ones lie over earlier
+// ones, so the caption strips come after the player.
+struct MainWindow::Control {
+    const char* name;
+    Kind kind;
+    QRect place;
+    // The control's place in the tab order, counted from 0; none when negative.
+    int tab = -1;
+    const char* caption = "";
+    // For screen readers, where the window shows no label that says what the control is.
+    const char* accessibleName = nullptr;
+    // A key clicks its button, so it runs the very command, through the same guard.
+    std::array<QKeyCombination, 2> keys = {};
+    KeyScope keyScope = KeyScope::Window;
+    void (*command)(MainWindow&) = nullptr;
+    QLineEdit* MainWindow::*edit = nullptr;
+    QLabel* MainWindow::*strip = nullptr;
+};
+
+// clang-format off
+const MainWindow::Control MainWindow::kControls[] = {
+    {.name = "player", .kind = Kind::Picture, .place = {96, -8, 417, 313}, .tab = 0},
+    {.name = "startTimeButton", .kind = Kind::Button, .place = {8, 312, 75, 25}, .tab = 8,
+     .caption = "Start Time", .keys = {Qt::Key_F5},
+     .command = [](MainWindow& w) { w.takeStartTime(); }},
+    {.name = "firstLineEdit", .kind = Kind::Edit, .place = {96, 344, 209, 21}, .tab = 1,
+     .accessibleName = "Text", .edit = &MainWindow::m_firstLineEdit},
+    {.name = "startTimeEdit", .kind = Kind::Edit, .place = {16, 344, 73, 21}, .tab = 3,
+     .accessibleName = "Start time", .edit = &MainWindow::m_startTimeEdit},
+    {.name = "finishTimeEdit", .kind = Kind::Edit, .place = {528, 344, 73, 21}, .tab = 4,
+     .accessibleName = "Finish time", .edit = &MainWindow::m_finishTimeEdit},
+    {.name = "finishTimeButton", .kind = Kind::Button, .place = {536, 312, 75, 25}, .tab = 10,
+     .caption = "Finish Time", .keys = {Qt::Key_F6},
+     .command = [](MainWindow& w) { w.takeFinishTime(); }},
+    {.name = "entryTable", .kind = Kind::Table, .place = {32, 400, 561, 129}, .tab = 11,
+     .accessibleName = "Entries"},
+    {.name = "addEntryButton", .kind = Kind::Button, .place = {112, 368, 135, 25}, .tab = 5,
+     .caption = "Add text to the grid",
+     .keys = {Qt::ControlModifier | Qt::Key_Return, Qt::ControlModifier | Qt::Key_Enter},
+     .command = [](MainWindow& w) { w.addEntry(); }},
+    {.name = "gotoPositionButton", .kind = Kind::Button, .place = {264, 312, 75, 25}, .tab = 9,
+     .caption = "Goto Position", .keys = {Qt::ControlModifier | Qt::Key_G},
+     .command = [](MainWindow& w) { w.gotoPosition(); }},
+    {.name = "removeRowButton", .kind = Kind::Button, .place = {368, 368, 135, 25}, .tab = 7,
+     .caption = "Remove the selected  row", .keys = {Qt::Key_Delete},
+     .keyScope = KeyScope::TableOnly, .command = [](MainWindow& w) { w.removeSelectedRow(); }},
+    {.name = "loadRowButton", .kind = Kind::Button, .place = {248, 368, 119, 25}, .tab = 6,
+     .caption = "Load selected row", .keys = {Qt::ControlModifier | Qt::Key_L},
+     .command = [](MainWindow& w) { w.loadSelectedRow(); }},
+    {.name = "secondLineEdit", .kind = Kind::Edit, .place = {312, 344, 209, 21}, .tab = 2,
+     .accessibleName = "Text2", .edit = &MainWindow::m_secondLineEdit},
+    {.name = "back1MinButton", .kind = Kind::Button, .place = {88, 312, 49, 25}, .tab = 12,
+     .caption = "- 1 min", .keys = {Qt::AltModifier | Qt::Key_Down},
+     .command = [](MainWindow& w) { w.stepPosition(-60); }},
+    {.name = "back10SecButton", .kind = Kind::Button, .place = {144, 312, 57, 25}, .tab = 13,
+     .caption = "-10 sec", .keys = {Qt::AltModifier | Qt::ShiftModifier | Qt::Key_Left},
+     .command = [](MainWindow& w) { w.stepPosition(-10); }},
+    {.name = "back1SecButton", .kind = Kind::Button, .place = {208, 312, 51, 25}, .tab = 14,
+     .caption = "-1 sec", .keys = {Qt::AltModifier | Qt::Key_Left},
+     .command = [](MainWindow& w) { w.stepPosition(-1); }},
+    {.name = "forward1SecButton", .kind = Kind::Button, .place = {344, 312, 57, 25}, .tab = 15,
+     .caption = "+1 sec", .keys = {Qt::AltModifier | Qt::Key_Right},
+     .command = [](MainWindow& w) { w.stepPosition(1); }},
+    {.name = "forward10SecButton", .kind = Kind::Button, .place = {408, 312, 57, 25}, .tab = 16,
+     .caption = "+10 sec", .keys = {Qt::AltModifier | Qt::ShiftModifier | Qt::Key_Right},
+     .command = [](MainWindow& w) { w.stepPosition(10); }},
+    {.name = "forward1MinButton", .kind = Kind::Button, .place = {472, 312, 57, 25}, .tab = 17,
+     .caption = "+1 min", .keys = {Qt::AltModifier | Qt::Key_Up},
+     .command = [](MainWindow& w) { w.stepPosition(60); }},
+    {.name = "upperCaption", .kind = Kind::CaptionStrip, .place = {136, 192, 345, 17},
+     .accessibleName = "Caption, upper line", .strip = &MainWindow::m_upperCaption},
+    {.name = "lowerCaption", .kind = Kind::CaptionStrip, .place = {136, 216, 345, 17},
+     .accessibleName = "Caption, lower line", .strip = &MainWindow::m_lowerCaption},
+};
+// clang-format on
+
+// The menu bar: no item has a key, a check mark or a picture, and every item is always enabled;
+// the commands test their own preconditions.
+struct MainWindow::MenuItem {
+    const char* menu;
+    const char* name;
+    const char* caption;
+    void (*command)(MainWindow&);
+};
+
+// clang-format off
+const MainWindow::MenuItem MainWindow::kMenuItems[] = {
+    {"File", "openVideoAction", "Open video", [](MainWindow& w) { w.openVideo(); }},
+    {"File", "saveSubtitleAction", "Save Subfile", [](MainWindow& w) { w.saveSubtitle(); }},
+    {"File", "openSubtitleAction", "Open subfile", [](MainWindow& w) { w.openSubtitle(); }},
+    {"File", "exitAction", "Exit", [](MainWindow& w) { w.exitProgram(); }},
+    {"Edit", "appendSubtitleAction", "Hozzáfüz", [](MainWindow& w) { w.appendSubtitle(); }},
+    {"Edit", "shiftAction", "Eltol", [](MainWindow& w) { w.shiftAllEntries(); }},
+};
+// clang-format on
+
+MainWindow::MainWindow(SubtitleDocument& document, std::unique_ptr<MediaPlayer> player,
+                       Dialogs& dialogs, QWidget* parent)
+    : QMainWindow(parent), m_document(document), m_dialogs(dialogs), m_player(std::move(player)),
+      m_client(new QWidget(this)), m_picture(m_player->widget()) {
+    setWindowTitle(QStringLiteral("Vantrel"));
+    setCentralWidget(m_client);
+    m_client->setFont(sansFont(11));
+    m_client->setAutoFillBackground(true);
+    m_client->setBackgroundRole(QPalette::Button);
+
+    buildControls();
+    buildMenus();
+    addPlayerKeys();
+
+    m_entryTable->setRowCount(EntryTable::kFixedDataRows + 1);
+    m_entryTable->flush();
+    m_entryTable->selectRows(1, 1);
+
+    resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
+    move(193, 109);
+
+    m_captionWatcher = new CaptionWatcher(*m_player, m_document, this);
+    m_captionWatcher->setObjectName(QStringLiteral("captionWatcher"));
+    connect(m_captionWatcher, &CaptionWatcher::captionChanged, this, &MainWindow::showCaption);
+
+    // Hidden until "Eltol" shows it.
+    m_shiftDialog = new ShiftDialog(this);
+    m_shiftDialog->setObjectName(QStringLiteral("shiftDialog"));
+
+    runGuarded([this] { initialiseState(); });
+}
+
+MainWindow::~MainWindow() {
+    // No pass may outlive the strips and the player it uses.
+    delete m_captionWatcher;
+}
+
+void MainWindow::buildControls() {
+    std::vector<std::pair<int, QWidget*>> tabOrder;
+    for (const Control& control : kControls) {
+        QWidget* widget = nullptr;
+        switch (control.kind) {
+        case Kind::Picture:
+            widget = m_picture;
+            widget->setParent(m_client);
+            break;
+        case Kind::Button: {
+            auto* button = new QPushButton(QString::fromUtf8(control.caption), m_client);
+            button->setAutoDefault(false);
+            const auto command = control.command;
+            connect(button, &QPushButton::clicked, this,
+                    [this, command] { runGuarded([&] { command(*this); }); });
+            widget = button;
+            break;
+        }
+        case Kind::Edit:
+            widget = this->*control.edit = new QLineEdit(m_client);
+            break;
+        case Kind::Table:
+            widget = m_entryTable = new EntryTable(m_client);
+            m_entryTable->setDocument(&m_document);
+            break;
+        case Kind::CaptionStrip: {
+            auto* strip = new QLabel(m_client);
+            strip->setFont(sansFont(13));
+            strip->setAlignment(Qt::AlignCenter);
+            strip->setAutoFillBackground(true);
+            // Set outright: a widget without roles of its own takes its parent's.
+            strip->setBackgroundRole(QPalette::Window);
+            strip->setForegroundRole(QPalette::WindowText);
+            QPalette palette = strip->palette();
+            palette.setColor(QPalette::Window, Qt::black);
+            palette.setColor(QPalette::WindowText, Qt::white);
+            strip->setPalette(palette);
+            strip->setTextFormat(Qt::PlainText);
+            // A fixed name, while the text that changes stays readable as the description.
+            nameDisplay(strip, QString::fromUtf8(control.accessibleName));
+            widget = this->*control.strip = strip;
+            break;
+        }
+        }
+        widget->setObjectName(QString::fromLatin1(control.name));
+        widget->setGeometry(control.place);
+        if (control.accessibleName && control.kind != Kind::CaptionStrip)
+            widget->setAccessibleName(QString::fromUtf8(control.accessibleName));
+        if (control.tab >= 0)
+            tabOrder.emplace_back(control.tab, widget);
+        if (auto* button = qobject_cast<QPushButton*>(widget)) {
+            fitCaption(button);
+            for (const QKeyCombination key : control.keys) {
+                if (key.key() == Qt::Key_unknown)
+                    continue;
+                const bool tableOnly = control.keyScope == KeyScope::TableOnly;
+                auto* shortcut = new QShortcut(
+                    QKeySequence(key), tableOnly ? static_cast<QWidget*>(m_entryTable) : this);
+                if (tableOnly)
+                    shortcut->setContext(Qt::WidgetShortcut);
+                connect(shortcut, &QShortcut::activated, button, &QPushButton::click);
+            }
+            if (control.keys[0].key() != Qt::Key_unknown)
+                button->setToolTip(QStringLiteral("%1 (%2)").arg(
+                    button->text(),
+                    QKeySequence(control.keys[0]).toString(QKeySequence::NativeText)));
+        }
+    }
+    for (QLineEdit* edit : {m_startTimeEdit, m_finishTimeEdit})
+        fitSample(edit, QStringLiteral("00:00:00:000"));
+
+    std::sort(tabOrder.begin(), tabOrder.end());
+    for (std::size_t i = 1; i < tabOrder.size(); ++i)
+        QWidget::setTabOrder(tabOrder[i - 1].second, tabOrder[i].second);
+}
+
+void MainWindow::buildMenus() {
+    QMenuBar* bar = menuBar();
+    QMenu* menu = nullptr;
+    for (const MenuItem& item : kMenuItems) {
+        const QString title = QString::fromLatin1(item.menu);
+        if (!menu || menu->title() != title) {
+            menu = bar->addMenu(title);
+            menu->setObjectName(title.toLower() + QStringLiteral("Menu"));
+        }
+        QAction* action = menu->addAction(QString::fromUtf8(item.caption));
+        action->setObjectName(QString::fromLatin1(item.name));
+        const auto command = item.command;
+        connect(action, &QAction::triggered, this,
+                [this, command] { runGuarded([&] { command(*this); }); });
+    }
+    // An item of the bar itself, with nothing behind it.
+    bar->addAction(QStringLiteral("Help"))->setObjectName(QStringLiteral("helpAction"));
+}
+
+void MainWindow::addPlayerKeys() {
+    // The player's own operations, which have no button in this window.
+    const struct {
+        QKeyCombination key;
+        void (MediaPlayer::*operation)();
+    } keys[] = {
+        {Qt::ControlModifier | Qt::Key_Space, &MediaPlayer::playPause},
+        {Qt::AltModifier | Qt::Key_Comma, &MediaPlayer::frameBackStep},
+        {Qt::AltModifier | Qt::Key_Period, &MediaPlayer::frameStep},
+    };
+    for (const auto& [key, operation] : keys) {
+        connect(new QShortcut(QKeySequence(key), this), &QShortcut::activated, this,
+                [this, operation] { runGuarded([&] { (m_player.get()->*operation)(); }); });
+    }
+}
+
+void MainWindow::initialiseState() {
+    m_upperCaption->hide();
+    m_lowerCaption->hide();
+    m_entryTable->setCell(0, 0, "Start Time");
+    m_entryTable->setCell(1, 0, "Finish Time");
+    m_entryTable->setCell(2, 0, "Text");
+    m_entryTable->setCell(3, 0, "Text2");
+    m_player->setVolume(100);
+    m_captionWatcher->stop();
+}
+
+void MainWindow::showCaption(const QByteArray& firstLine, const QByteArray& secondLine,
+                             bool found) {
+    const auto shown = [this](const QByteArray& line) {
+        return displayText(m_document.charset(), std::string_view(line.constData(), line.size()));
+    };
+    // A one-line entry sits on the lower strip; the upper strip keeps its old text when hidden.
+    if (found && !secondLine.isEmpty())
+        m_upperCaption->show();
+    m_lowerCaption->setVisible(found);
+    if (!secondLine.isEmpty()) {
+        m_upperCaption->setText(shown(firstLine));
+        m_lowerCaption->setText(shown(secondLine));
+    } else {
+        m_upperCaption->hide();
+        m_lowerCaption->setText(shown(firstLine));
+    }
+}
+
+void MainWindow::tell(std::string_view message) {
+    m_dialogs.showMessage(text(message));
+}
+
+bool MainWindow::ask(std::string_view question) {
+    return m_dialogs.confirm(text(question));
+}
+
+void MainWindow::showError(std::string_view message) noexcept {
+    try {
+        // A NUL quoted from a file shows as a mark instead of cutting the message short.
+        QString shown = text(message);
+        shown.replace(QChar(u'\0'), QChar(0x2400));
+        m_dialogs.showError(shown);
+    } catch (...) {
+        // Nothing is left to tell the user with.
+    }
+}
+
+void MainWindow::takePosition(QLineEdit* field) {
+    const double position = m_player->currentPosition();
+    field->setText(shownTime(digitsFromSeconds(position)));
+}
+
+void MainWindow::takeStartTime() {
+    takePosition(m_startTimeEdit);
+}
+
+void MainWindow::takeFinishTime() {
+    takePosition(m_finishTimeEdit);
+}
+
+void MainWindow::stepPosition(double seconds) {
+    const double position = m_player->currentPosition();
+    m_player->setCurrentPosition(position + seconds);
+}
+
+void MainWindow::gotoPosition() {
+    const double position = m_player->currentPosition();
+    const QLocale locale = userLocale();
+    const std::optional<QString> answer =
+        m_dialogs.input(text(messages::kPositionCaption), text(messages::kPositionPrompt),
+                        locale.toString(position, 'g', 15));
+    // Cancel leaves the video where it is now, not where it was when the box opened.
+    if (!answer || answer->isEmpty())
+        return;
+    bool ok = false;
+    const double target = locale.toDouble(answer->trimmed(), &ok);
+    if (ok && std::isfinite(target)) {
+        try {
+            m_player->setCurrentPosition(target);
+            return;
+        } catch (const PlayerError&) {
+            // told below, like a text that is not a number
+        }
+    }
+    tell(messages::kPositionRefused);
+}
+
+void MainWindow::addEntry() {
+    switch (m_document.addEntry(utf8(m_startTimeEdit->text()), utf8(m_finishTimeEdit->text()),
+                                utf8(m_firstLineEdit->text()), utf8(m_secondLineEdit->text()))) {
+    case AddOutcome::Added:
+        break;
+    case AddOutcome::StartNotBeforeFinish:
+        return tell(messages::kStartNotBeforeFinish);
+    case AddOutcome::NotInCharset:
+        return tell(messages::kNotInCharset);
+    case AddOutcome::Overlap:
+        return tell(messages::kOverlap);
+    }
+    if (EntryTable::pastFixedRows(m_document.count()))
+        m_entryTable->setRowCount(m_entryTable->rowCount() + 1);
+    m_entryTable->showEntries();
+}
+
+void MainWindow::removeSelectedRow() {
+    const EntryTable::Selection selected = m_entryTable->selection();
+    if (selected.top != selected.bottom)
+        return tell(messages::kChooseOneRow);
+    if (!ask(messages::kConfirmRemoval))
+        return;
+    const RemoveOutcome removed = m_document.removeEntry(selected.top - 1);
+    m_entryTable->showEntries();
+    // The row under the last entry, or the selected one when there was nothing to remove.
+    m_entryTable->clearRow(removed == RemoveOutcome::ListWasEmpty ? selected.top
+                                                                  : m_document.count() + 1);
+    if (EntryTable::pastFixedRows(m_document.count()))
+        m_entryTable->setRowCount(m_entryTable->rowCount() - 1);
+}
+
+void MainWindow::loadSelectedRow() {
+    const SubtitleEntry& entry = m_document.entryAt(m_entryTable->selection().bottom - 1);
+    m_startTimeEdit->setText(shownTime(entry.startDigits));
+    m_finishTimeEdit->setText(shownTime(entry.finishDigits));
+    m_firstLineEdit->setText(displayText(m_document.charset(), entry.firstLine));
+    m_secondLineEdit->setText(displayText(m_document.charset(), entry.secondLine));
+    m_player->setCurrentPosition(entry.startSeconds);
+}
+
+void MainWindow::openVideo() {
+    const QString name = m_dialogs.openFileName();
+    m_player->setURL(name);
+    if (name.isEmpty())
+        m_captionWatcher->stop();
+    else
+        m_captionWatcher->start();
+}
+
+void MainWindow::saveSubtitle() {
+    const QString name = m_dialogs.saveFileName();
+    if (name.isEmpty())
+        return;
+    const std::string fileName = QFile::encodeName(name).toStdString();
+    if (nameIsTaken(fileName) && !ask(messages::kConfirmOverwrite))
+        return;
+    m_document.save(fileName);
+}
+
+void MainWindow::openSubtitle() {
+    for (QLineEdit* edit : {m_firstLineEdit, m_startTimeEdit, m_finishTimeEdit, m_secondLineEdit})
+        edit->clear();
+    m_document.startNewList();
+    m_entryTable->resetRows();
+    const QString name = m_dialogs.openFileName();
+    if (!name.isEmpty())
+        m_document.readFile(QFile::encodeName(name).toStdString());
+    m_entryTable->showEntriesGrowing();
+    if (!name.isEmpty() && m_document.lastReadSkippedLines())
+        tell(messages::kLinesSkipped);
+}
+
+void MainWindow::exitProgram() {
+    m_captionWatcher->stop();
+    m_player->stop();
+    close();
+}
+
+void MainWindow::appendSubtitle() {
+    if (!m_document.isOpened())
+        return tell(messages::kOpenBeforeAppending);
+    const QString name = m_dialogs.openFileName();
+    if (name.isEmpty())
+        return;
+    if (m_document.appendFile(QFile::encodeName(name).toStdString()) ==
+        AppendOutcome::StoppedAtTimeOrder)
+        tell(messages::kTimeOrder);
+    m_entryTable->setRowCount(EntryTable::kFixedDataRows + 1);
+    m_entryTable->showEntriesGrowing();
+    if (m_document.lastReadSkippedLines())
+        tell(messages::kLinesSkipped);
+}
+
+void MainWindow::shiftAllEntries() {
+    if (!m_document.isOpened())
+        return tell(messages::kOpenBeforeShifting);
+    // Only Ok shifts: Cancel and the close box leave every entry where it was.
+    const std::optional<ShiftAmount> amount = m_shiftDialog->ask();
+    if (!amount)
+        return;
+    m_document.setShiftAmount(*amount);
+    m_document.shiftEntries();
+    m_entryTable->setRowCount(EntryTable::kFixedDataRows + 1);
+    m_entryTable->showEntriesGrowing();
+}

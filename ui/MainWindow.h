@@ -1,0 +1,89 @@
+#pragma once
+
+#include "core/Errors.h"
+#include "core/SubtitleDocument.h"
+#include "playback/MediaPlayer.h"
+#include "ui/Dialogs.h"
+
+#include <QMainWindow>
+
+#include <memory>
+#include <string_view>
+
+class CaptionWatcher;
+class EntryTable;
+class QLabel;
+class QLineEdit;
+class ShiftDialog;
+
+// The program's window: the video with its caption strips, the fields an entry is composed in,
+// the buttons and menu commands, and the table of entries. Each command reads the fields or the
+// player, hands the work to the document, and tells the user how it went.
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    MainWindow(SubtitleDocument& document, std::unique_ptr<MediaPlayer> player, Dialogs& dialogs,
+               QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // Runs a command; an error it raises ends it and shows in the error box, and the program goes
+    // on. Nothing a command throws ever reaches Qt's event loop.
+    template <class Command>
+    void runGuarded(Command&& command) noexcept {
+        try {
+            command();
+        } catch (const std::exception& error) {
+            showError(errorText(error));
+        } catch (...) {
+            showError("Unknown error");
+        }
+    }
+
+private:
+    struct Control;
+    struct MenuItem;
+    static const Control kControls[];
+    static const MenuItem kMenuItems[];
+
+    void buildControls();
+    void buildMenus();
+    void addPlayerKeys();
+    void initialiseState();
+
+    // The commands of the buttons and menu items.
+    void takeStartTime();
+    void takeFinishTime();
+    void addEntry();
+    void gotoPosition();
+    void removeSelectedRow();
+    void loadSelectedRow();
+    void stepPosition(double seconds);
+    void openVideo();
+    void saveSubtitle();
+    void openSubtitle();
+    void exitProgram();
+    void appendSubtitle();
+    void shiftAllEntries();
+
+    // The strips, from what the watcher found covering the position.
+    void showCaption(const QByteArray& firstLine, const QByteArray& secondLine, bool found);
+    void takePosition(QLineEdit* field);
+    void tell(std::string_view message);
+    bool ask(std::string_view question);
+    void showError(std::string_view text) noexcept;
+
+    SubtitleDocument& m_document;
+    Dialogs& m_dialogs;
+    std::unique_ptr<MediaPlayer> m_player;
+    QWidget* m_client;
+    QWidget* m_picture;
+    QLineEdit* m_firstLineEdit = nullptr;
+    QLineEdit* m_secondLineEdit = nullptr;
+    QLineEdit* m_startTimeEdit = nullptr;
+    QLineEdit* m_finishTimeEdit = nullptr;
+    EntryTable* m_entryTable = nullptr;
+    QLabel* m_upperCaption = nullptr;
+    QLabel* m_lowerCaption = nullptr;
+    ShiftDialog* m_shiftDialog;
+    CaptionWatcher* m_captionWatcher;
+};
