@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/Charset.h"
 #include "core/EntryList.h"
+#include "core/TextCharset.h"
 
 #include <memory>
 

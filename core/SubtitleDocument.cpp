@@ -74,13 +74,15 @@ auto SubtitleDocument::read(Reading&& reading) {
 
 void SubtitleDocument::readFile(const std::string& fileName) {
     read([&](ReadReport& report) {
-        return readSubtitleFile(fileName, m_entries, m_charset, ReadMode::Fresh, &report);
+        return readSubtitleFile(fileName, m_entries, m_charset, ReadMode::Fresh, &report,
+                                m_fallback);
     });
 }
 
 AppendOutcome SubtitleDocument::appendFile(const std::string& fileName) {
     const bool complete = read([&](ReadReport& report) {
-        return readSubtitleFile(fileName, m_entries, m_charset, ReadMode::Append, &report);
+        return readSubtitleFile(fileName, m_entries, m_charset, ReadMode::Append, &report,
+                                m_fallback);
     });
     return complete ? AppendOutcome::Appended : AppendOutcome::StoppedAtTimeOrder;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Charset.h"
+#include "core/CharsetDetector.h"
 #include "core/DocumentListener.h"
 #include "core/EntryList.h"
 #include "core/TimeShift.h"
@@ -33,7 +33,8 @@ enum class AppendOutcome {
 // Listeners learn of every change of the entries, also of the part done before a failure.
 class SubtitleDocument {
 public:
-    SubtitleDocument() = default;
+    // `fallback` decides the character set of files whose text says too little.
+    explicit SubtitleDocument(CharsetFallback fallback = {}) : m_fallback(std::move(fallback)) {}
     SubtitleDocument(const SubtitleDocument&) = delete;
     SubtitleDocument& operator=(const SubtitleDocument&) = delete;
 
@@ -87,6 +88,7 @@ private:
     template <class Reading>
     auto read(Reading&& reading);
 
+    const CharsetFallback m_fallback;
     EntryList m_entries;
     TextCharset m_charset = TextCharset::utf8();
     SubtitleEntry m_pending;

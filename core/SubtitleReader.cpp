@@ -1,6 +1,6 @@
 #include "core/SubtitleReader.h"
 
-#include "core/Charset.h"
+#include "core/CharsetDetector.h"
 #include "core/Errors.h"
 #include "core/FileDescriptor.h"
 #include "core/LineReader.h"
@@ -140,7 +140,8 @@ void moveConverted(const EntryList& incoming, const TextCharset& from, EntryList
 } // namespace
 
 bool readSubtitleFd(int fd, const std::string& fileName, EntryList& list, TextCharset& charset,
-                    ReadMode mode, std::size_t chunk, ReadReport* report) {
+                    ReadMode mode, std::size_t chunk, ReadReport* report,
+                    const CharsetFallback& fallback) {
     LineReader input(fd, fileName, chunk);
     const std::string_view first = input.readLine();
 
@@ -156,7 +157,7 @@ bool readSubtitleFd(int fd, const std::string& fileName, EntryList& list, TextCh
     }
     const double lastFinish = append ? list.last().finishSeconds : 0.0;
 
-    CharsetDetector detector;
+    CharsetDetector detector(fallback);
     bool linesSkipped = false;
     BlockReader reader{input,    {},          ExpectedNumber(firstNumber), append, lastFinish,
                        detector, linesSkipped};
@@ -189,7 +190,7 @@ bool readSubtitleFd(int fd, const std::string& fileName, EntryList& list, TextCh
 }
 
 bool readSubtitleFile(const std::string& fileName, EntryList& list, TextCharset& charset,
-                      ReadMode mode, ReadReport* report) {
+                      ReadMode mode, ReadReport* report, const CharsetFallback& fallback) {
     // Opening never waits (a FIFO nobody writes to would block it), and only a regular file is
     // read: a FIFO, a socket or a device could block a read or never end.
     const Fd file(::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
@@ -203,5 +204,6 @@ bool readSubtitleFile(const std::string& fileName, EntryList& list, TextCharset&
         throw IoError(IoCode::AccessDenied);
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-    return readSubtitleFd(fd, fileName, list, charset, mode, LineReader::kDefaultChunk, report);
+    return readSubtitleFd(fd, fileName, list, charset, mode, LineReader::kDefaultChunk, report,
+                          fallback);
 }

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "core/Charset.h"
+#include "core/CharsetDetector.h"
 #include "core/EntryList.h"
+#include "core/TextCharset.h"
 
 #include <cstddef>
 #include <string>
@@ -23,13 +24,16 @@ struct ReadReport {
 // the list. A file with a UTF-16 byte-order mark is read as UTF-8.
 //
 // `charset` is the character set of the list's texts. Fresh mode sets it to the file's (see
-// CharsetDetector), also when the reading fails; append mode turns the file's texts into it, and
-// stops with CharsetError at a text that set cannot hold. `report`, if given, learns of skipped
-// lines also when the reading fails; a reading never clears what an earlier one put there.
+// CharsetDetector, which `fallback` guides), also when the reading fails; append mode turns the
+// file's texts into it, and stops with CharsetError at a text that set cannot hold. `report`, if
+// given, learns of skipped lines also when the reading fails; a reading never clears what an
+// earlier one put there.
 bool readSubtitleFile(const std::string& fileName, EntryList& list, TextCharset& charset,
-                      ReadMode mode, ReadReport* report = nullptr);
+                      ReadMode mode, ReadReport* report = nullptr,
+                      const CharsetFallback& fallback = {});
 
 // The same over an open descriptor, read in chunks of `chunk` bytes; `fileName` names it in
 // errors.
 bool readSubtitleFd(int fd, const std::string& fileName, EntryList& list, TextCharset& charset,
-                    ReadMode mode, std::size_t chunk, ReadReport* report = nullptr);
+                    ReadMode mode, std::size_t chunk, ReadReport* report = nullptr,
+                    const CharsetFallback& fallback = {});

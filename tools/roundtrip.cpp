@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
         return usage();
     growHeapInLargeSteps();
 
-    auto document = std::make_unique<SubtitleDocument>();
+    auto document = std::make_unique<SubtitleDocument>(CharsetFallback::fromEnvironment());
     int status = 0;
     try {
         run(options, *document);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Charset.h"
+#include "core/TextCharset.h"
 
 #include <QString>
 

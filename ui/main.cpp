@@ -25,7 +25,8 @@ int main(int argc, char** argv) {
         dialogs.showError(QString::fromLocal8Bit(error.what()));
         return 1;
     }
-    SubtitleDocument document;
+    // The environment is read once, here: a running program's choices do not change under it.
+    SubtitleDocument document(CharsetFallback::fromEnvironment());
     MainWindow window(document, std::move(player), dialogs);
     dialogs.setParentWindow(&window);
     window.show();

@@ -1,8 +1,10 @@
 // Character sets of a list's text: what bytes stand for, the way back, and how a file's set is
 // found.
-#include "core/Charset.h"
+#include "core/CharsetDetector.h"
 #include "core/Errors.h"
 #include "core/SubtitleReader.h"
+#include "core/TextCharset.h"
+#include "core/Utf8.h"
 #include "tests/core/TempFolder.h"
 #include "tests/core/TestEntries.h"
 
@@ -34,8 +36,10 @@ private:
     std::optional<std::string> m_old;
 };
 
+// As the program decides, with the environment as the test has set it.
 std::string detect(std::initializer_list<std::string> lines) {
-    CharsetDetector detector;
+    const CharsetFallback fallback = CharsetFallback::fromEnvironment();
+    CharsetDetector detector(fallback);
     for (const std::string& line : lines)
         detector.feed(line);
     return detector.result().name();
@@ -163,7 +167,6 @@ TEST(Charset, ReadsUtf16FilesAsUtf8) {
 // An appended file's texts take the list's set; one that cannot stops the reading there.
 TEST(Charset, AppendedTextsTakeTheListsSet) {
     TempFolder dir;
-    const ScopedEnv noChoice("VANTREL_CHARSET", nullptr);
     EntryList list;
     list.append(makeEntry("00:00:01:000", "00:00:02:000", "\xE9l\xF5"));
     TextCharset charset = *TextCharset::named("windows-1250");

@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -107,6 +108,19 @@ TEST(Document, LinesTakeTheListsCharacterSetOrAreRefused) {
     document.startNewList();
     EXPECT_TRUE(document.charset().isUtf8());
     EXPECT_EQ(document.addEntry("00:00:05:000", "00:00:06:000", "жук", ""), AddOutcome::Added);
+}
+
+// The program reads the environment once, at start-up: a document keeps what it was given.
+TEST(Document, FilesTakeTheCharacterSetTheDocumentWasMadeToFallBackOn) {
+    TempFolder dir;
+    CharsetFallback fallback;
+    fallback.chosen = TextCharset::named("windows-1250");
+    SubtitleDocument document(fallback);
+    ASSERT_EQ(::setenv("VANTREL_CHARSET", "iso-8859-5", 1), 0);
+    document.startNewList();
+    document.readFile(dir.write("x.srt", "1\r\n00:00:01:000 --> 00:00:02:000\r\n\x80\x81\r\n"));
+    ::unsetenv("VANTREL_CHARSET");
+    EXPECT_EQ(document.charset().name(), "WINDOWS-1250");
 }
 
 TEST(Document, RemovalTellsBeforeAndAfterAndAWrongIndexTellsNothing) {

@@ -4,8 +4,8 @@
 #include "tests/ui/TestFiles.h"
 #include "tests/ui/TestWindow.h"
 
-#include "core/Charset.h"
 #include "core/SubtitleReader.h"
+#include "core/TextCharset.h"
 
 #include <QAction>
 #include <QDir>
@@ -148,10 +148,11 @@ void CharacterSetsTest::corpusFiles() {
 }
 
 void CharacterSetsTest::typedTextTakesTheListsSet() {
+    // Read once, as the program starts.
+    qputenv("VANTREL_CHARSET", "windows-1250");
     TestWindow w;
     WindowControls& f = w.controls;
     writeBytes(path("hu.srt"), cp1250Block);
-    qputenv("VANTREL_CHARSET", "windows-1250");
     w.dialogs.openAnswers.push_back(path("hu.srt"));
     f.openSubtitleAction->trigger();
     QCOMPARE(f.entryTable->cell(2, 1), QString("Magyar őrült űr"));
@@ -189,11 +190,11 @@ void CharacterSetsTest::typedTextTakesTheListsSet() {
 }
 
 void CharacterSetsTest::appendedFileTakesTheListsSet() {
+    qputenv("VANTREL_CHARSET", "windows-1250");
     TestWindow w;
     WindowControls& f = w.controls;
     writeBytes(path("hu.srt"), cp1250Block);
     writeBytes(path("more.srt"), "2\r\n00:00:03:000 --> 00:00:04:000\r\nörült őz\r\n€\r\n\r\n");
-    qputenv("VANTREL_CHARSET", "windows-1250");
     w.dialogs.openAnswers.push_back(path("hu.srt"));
     f.openSubtitleAction->trigger();
     w.dialogs.openAnswers.push_back(path("more.srt"));

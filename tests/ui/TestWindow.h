@@ -83,11 +83,12 @@ struct DialogControls {
     QRadioButton* earlierRadio = find<QRadioButton>(dialog, "earlierRadio");
 };
 
-// A main window over a fake player and scripted dialogs.
+// A main window over a fake player and scripted dialogs, its document made as the program makes
+// it, with the environment as it stands.
 struct TestWindow {
     TestWindow() : window(makeWindow()), controls(*window) {}
 
-    SubtitleDocument document;
+    SubtitleDocument document{CharsetFallback::fromEnvironment()};
     FakeDialogs dialogs;
     FakePlayer* player = nullptr;
     std::unique_ptr<MainWindow> window;

@@ -37,34 +37,5 @@ private:
     std::shared_ptr<const Table> m_table; // none for UTF-8
 };
 
-// Appends a character as UTF-8.
-void appendUtf8(std::string& out, char32_t c);
-
-// Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
-bool isValidUtf8(std::string_view bytes);
-
-// Finds the character set of a file's text lines as they are read:
-// 1. text that is valid UTF-8, pure ASCII included, is UTF-8;
-// 2. otherwise the set named by the environment variable VANTREL_CHARSET, when iconv knows it;
-// 3. otherwise uchardet's answer, when it names a single-byte set (ISO-8859-1 is read as its
-//    superset WINDOWS-1252, as web browsers do);
-// 4. otherwise the Windows code page of the user's language (LC_ALL, LC_CTYPE or LANG).
-class CharsetDetector {
-public:
-    CharsetDetector();
-    ~CharsetDetector();
-    CharsetDetector(const CharsetDetector&) = delete;
-    CharsetDetector& operator=(const CharsetDetector&) = delete;
-
-    void feed(std::string_view line);
-    TextCharset result() const;
-
-private:
-    bool m_utf8 = true;
-    // Lines with bytes above ASCII, up to a limit: all uchardet needs, and only when the text is
-    // no UTF-8.
-    std::string m_sample;
-};
-
-// The Windows code page of the language in a locale name such as "hu_HU.UTF-8".
-std::string codePageOfLanguage(std::string_view locale);
+// The name in upper case, as iconv's names are compared here.
+std::string upperCaseName(std::string_view name);
