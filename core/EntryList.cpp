@@ -12,15 +12,6 @@ constexpr std::size_t kAllowedUnusedBytes = 1 << 20;
 
 } // namespace
 
-SubtitleEntry entryFromTimeTexts(std::string_view start, std::string_view finish,
-                                 std::string_view text, std::string_view text2) {
-    SubtitleEntry entry;
-    entry.setTimes(digitsFromText(start), digitsFromText(finish));
-    entry.firstLine = text;
-    entry.secondLine = text2;
-    return entry;
-}
-
 EntryList::Batch::Batch(EntryList& list) : m_list(list) {
     ++m_list.m_openBatches;
 }

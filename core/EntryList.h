@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/TimeDigits.h"
+#include "core/SubtitleEntry.h"
 #include "core/storage/BlockStore.h"
 #include "core/storage/ByteString.h"
 #include "core/storage/TextArena.h"
@@ -10,41 +10,6 @@
 #include <mutex>
 #include <string_view>
 #include <vector>
-
-// The seconds come first so that nothing is lost to padding.
-struct SubtitleEntry {
-    double startSeconds = 0;
-    double finishSeconds = 0;
-    TimeDigits startDigits;
-    TimeDigits finishDigits;
-    ByteString firstLine;
-    ByteString secondLine;
-
-    // Both times from their digits, the seconds computed from the digits, the start first: two
-    // times that read alike then have equal seconds. Raises IntegerConversionError naming the
-    // first field that is no whole number; the digits are stored by then.
-    void setTimes(const TimeDigits& start, const TimeDigits& finish) {
-        startDigits = start;
-        finishDigits = finish;
-        startSeconds = secondsFromDigits(startDigits);
-        finishSeconds = secondsFromDigits(finishDigits);
-    }
-
-    friend bool operator==(const SubtitleEntry&, const SubtitleEntry&) = default;
-};
-
-// An entry timed by two time texts, as they stand in the start and finish fields. Raises
-// IntegerConversionError like setTimes().
-SubtitleEntry entryFromTimeTexts(std::string_view start, std::string_view finish,
-                                 std::string_view text = {}, std::string_view text2 = {});
-
-// A long list costs this much per entry beyond its texts.
-static_assert(sizeof(SubtitleEntry) <= 56);
-
-// An entry holds its texts by their addresses elsewhere and nothing refers to an entry's own
-// bytes, so the list may move entries around as bytes.
-template <>
-inline constexpr bool kMovableAsBytes<SubtitleEntry> = true;
 
 enum class InsertResult { Accepted, Overlap };
 
