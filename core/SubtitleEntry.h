@@ -22,6 +22,10 @@ struct SubtitleEntry {
     void setTimes(const TimeDigits& start, const TimeDigits& finish) {
         startDigits = start;
         finishDigits = finish;
+        setSecondsFromDigits();
+    }
+    // The same for digits set in place.
+    void setSecondsFromDigits() {
         startSeconds = secondsFromDigits(startDigits);
         finishSeconds = secondsFromDigits(finishDigits);
     }

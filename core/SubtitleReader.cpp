@@ -84,7 +84,10 @@ struct BlockReader {
 
             SubtitleEntry entry;
             const std::string_view timeLine = input.readLine();
-            entry.setTimes(digitsFromText(timeLine, 1), digitsFromText(timeLine, 18));
+            // Filled in place: the reader's hottest lines.
+            entry.startDigits = digitsFromText(timeLine, 1);
+            entry.finishDigits = digitsFromText(timeLine, 18);
+            entry.setSecondsFromDigits();
             entry.firstLine = out.keep(input.readLine());
             detector.feed(entry.firstLine);
 
