@@ -17,6 +17,29 @@ bool hasByteAboveAscii(std::string_view text) {
 
 } // namespace
 
+std::optional<TextCharset> CharsetDetector::windowsCousin(const TextCharset& iso) const {
+    static constexpr std::pair<const char*, const char*> cousins[] = {
+        {"ISO-8859-2", "WINDOWS-1250"},  {"ISO-8859-5", "WINDOWS-1251"},
+        {"ISO-8859-7", "WINDOWS-1253"},  {"ISO-8859-9", "WINDOWS-1254"},
+        {"ISO-8859-13", "WINDOWS-1257"}, {"ISO-8859-15", "WINDOWS-1252"},
+    };
+    for (const auto& [isoName, windowsName] : cousins) {
+        if (iso.name() != isoName)
+            continue;
+        const std::optional<TextCharset> windows = TextCharset::named(windowsName);
+        if (!windows)
+            return std::nullopt;
+        for (unsigned byte = 0x80; byte < 0x100; ++byte) {
+            if (m_highBytes.test(byte - 0x80) &&
+                iso.character(static_cast<unsigned char>(byte)) !=
+                    windows->character(static_cast<unsigned char>(byte)))
+                return std::nullopt;
+        }
+        return windows;
+    }
+    return std::nullopt;
+}
+
 CharsetFallback CharsetFallback::fromEnvironment() {
     CharsetFallback fallback;
     if (const char* chosen = std::getenv("VANTREL_CHARSET"); chosen && *chosen)
@@ -39,6 +62,10 @@ CharsetDetector::CharsetDetector(const CharsetFallback& fallback) : m_fallback(f
 void CharsetDetector::feed(std::string_view line) {
     if (!hasByteAboveAscii(line))
         return;
+    for (const char c : line) {
+        if (const auto byte = static_cast<unsigned char>(c); byte >= 0x80)
+            m_highBytes.set(byte - 0x80);
+    }
     if (m_utf8 && !isValidUtf8(line))
         m_utf8 = false;
     if (m_sample.size() < kSampleLimit) {
@@ -63,7 +90,7 @@ TextCharset CharsetDetector::result() const {
             answer = "WINDOWS-1252";
         if (answer != "UTF-8" && answer != "ASCII" && !answer.empty()) {
             if (std::optional<TextCharset> set = TextCharset::named(answer))
-                return *set;
+                return windowsCousin(*set).value_or(*set);
         }
     }
     return m_fallback.language;

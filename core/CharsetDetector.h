@@ -2,6 +2,7 @@
 
 #include "core/TextCharset.h"
 
+#include <bitset>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,8 +22,10 @@ struct CharsetFallback {
 // Finds the character set of a file's text lines as they are read:
 // 1. text that is valid UTF-8, pure ASCII included, is UTF-8;
 // 2. otherwise the set the user chose;
-// 3. otherwise uchardet's answer, when it names a single-byte set (ISO-8859-1 is read as its
-//    superset WINDOWS-1252, as web browsers do);
+// 3. otherwise uchardet's answer, when it names a single-byte set. ISO-8859-1 is read as its
+//    superset WINDOWS-1252, as web browsers do; another ISO 8859 set gives way to its Windows
+//    cousin when that reads every byte of the text alike, since the Windows set also holds the
+//    quotes, dashes and euro sign that users type;
 // 4. otherwise the Windows code page of the user's language.
 class CharsetDetector {
 public:
@@ -34,8 +37,13 @@ public:
     TextCharset result() const;
 
 private:
+    // The Windows code page that reads every byte of the text as the ISO set does, if any.
+    std::optional<TextCharset> windowsCousin(const TextCharset& iso) const;
+
     const CharsetFallback& m_fallback;
     bool m_utf8 = true;
+    // The bytes above ASCII that the text holds.
+    std::bitset<128> m_highBytes;
     // Lines with bytes above ASCII, up to a limit: all uchardet needs, and only when the text is
     // no UTF-8.
     std::string m_sample;

@@ -36,16 +36,21 @@ std::string_view errorText(const std::exception& error) {
     return error.what();
 }
 
-IntegerConversionError::IntegerConversionError(std::string_view text) : UserError(quoted(text)) {}
+IntegerConversionError::IntegerConversionError(std::string_view text)
+    : IntegerConversionError(std::string(text), {}) {}
+
+IntegerConversionError::IntegerConversionError(std::string quote, std::string_view more)
+    : UserError(quoted(quote, more)), m_quote(std::move(quote)), m_more(more) {}
 
 IntegerConversionError IntegerConversionError::quotingStart(std::string_view text) {
     if (text.size() <= kLongestQuote)
         return IntegerConversionError(text);
-    return IntegerConversionError(Whole{}, quoted(text.substr(0, kLongestQuote), "..."));
+    return IntegerConversionError(std::string(text.substr(0, kLongestQuote)), "...");
 }
 
-IntegerConversionError::IntegerConversionError(Whole, std::string message)
-    : UserError(std::move(message)) {}
+IntegerConversionError IntegerConversionError::quotingIn(const TextCharset& charset) const {
+    return IntegerConversionError(charset.toUtf8(m_quote), m_more);
+}
 
 ListIndexError::ListIndexError(long long index)
     : UserError("List index out of bounds (" + std::to_string(index) + ")") {}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/TextCharset.h"
+
 #include <exception>
 #include <stdexcept>
 #include <string>
@@ -26,9 +28,15 @@ public:
     // bytes, followed by "...".
     static IntegerConversionError quotingStart(std::string_view text);
 
+    // The same error with the quoted bytes read in `charset` (a list's, when they came from its
+    // file or entries), so that the message is UTF-8 like every other.
+    IntegerConversionError quotingIn(const TextCharset& charset) const;
+
 private:
-    struct Whole {};
-    IntegerConversionError(Whole, std::string message);
+    IntegerConversionError(std::string quote, std::string_view more);
+
+    std::string m_quote;
+    std::string m_more;
 };
 
 class ListIndexError : public UserError {

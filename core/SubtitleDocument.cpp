@@ -9,7 +9,10 @@
 
 AddOutcome SubtitleDocument::addEntry(std::string_view startText, std::string_view finishText,
                                       std::string_view firstLine, std::string_view secondLine) {
-    m_pending.setTimes(digitsFromText(startText), digitsFromText(finishText));
+    // In this order: an error names the first field of the start before any of the finish.
+    const TimeDigits start = digitsFromTypedText(startText);
+    const TimeDigits finish = digitsFromTypedText(finishText);
+    m_pending.setTimes(start, finish);
     if (!(m_pending.startSeconds < m_pending.finishSeconds))
         return AddOutcome::StartNotBeforeFinish;
     // Stored in the list's character set, so that a file stays in one set.
@@ -88,7 +91,7 @@ AppendOutcome SubtitleDocument::appendFile(const std::string& fileName) {
 }
 
 void SubtitleDocument::shiftEntries() {
-    shiftAllEntries(m_entries, m_shift);
+    shiftAllEntries(m_entries, m_shift, m_charset);
     if (const int last = m_entries.count() - 1; last >= 0)
         tell([&](DocumentListener& l) { l.entriesChanged(0, last); });
 }

@@ -46,8 +46,8 @@ public:
     const ShiftAmount& shiftAmount() const { return m_shift; }
     const SubtitleEntry& pendingEntry() const { return m_pending; }
 
-    // Makes an entry of two time texts and two lines of UTF-8 text and puts it at its place in
-    // time. The times are read first, the start before the finish.
+    // Makes an entry of two typed time texts and two lines, all UTF-8, and puts it at its place
+    // in time. The times are read first, the start before the finish, by characters.
     AddOutcome addEntry(std::string_view startText, std::string_view finishText,
                         std::string_view firstLine, std::string_view secondLine);
     // Removes the entry at `index`; raises ListIndexError when there is none, unless the list

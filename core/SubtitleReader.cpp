@@ -94,6 +94,7 @@ struct BlockReader {
             // A line that shows the next number starts the next block, even where a second text
             // line could stand.
             const std::string_view line = input.readLine();
+            bool thirdLine = false;
             if (expected.matches(line)) {
                 setCurrent(line);
             } else {
@@ -101,13 +102,15 @@ struct BlockReader {
                 detector.feed(line);
                 setCurrent(input.readLine());
                 // Text right after a second line, before the end of the block, is a third line.
-                if (!entry.secondLine.empty() && !current.empty() && !expected.matches(current))
-                    linesSkipped = true;
+                thirdLine =
+                    !entry.secondLine.empty() && !current.empty() && !expected.matches(current);
             }
 
             if (append && lastFinish >= entry.startSeconds)
                 return false;
             out.add(std::move(entry));
+            // Told only of entries that were kept.
+            linesSkipped |= thirdLine;
         }
         return true;
     }
@@ -155,7 +158,7 @@ bool readSubtitleFd(int fd, const std::string& fileName, EntryList& list, TextCh
         try {
             firstNumber = parseInteger(first);
         } catch (const IntegerConversionError&) {
-            throw IntegerConversionError::quotingStart(first);
+            throw IntegerConversionError::quotingStart(first).quotingIn(charset);
         }
     }
     const double lastFinish = append ? list.last().finishSeconds : 0.0;
@@ -184,6 +187,10 @@ bool readSubtitleFd(int fd, const std::string& fileName, EntryList& list, TextCh
     bool complete = false;
     try {
         complete = reader.run(out);
+    } catch (const IntegerConversionError& error) {
+        finish();
+        // A time field quoted from the file reads in the list's set, which finish() has settled.
+        throw error.quotingIn(charset);
     } catch (...) {
         finish();
         throw;

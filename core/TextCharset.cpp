@@ -78,6 +78,11 @@ std::optional<TextCharset> TextCharset::named(std::string_view name) {
             // Time lines and numbers are ASCII: a set that reads ASCII otherwise is of no use.
             if (table && b < 0x80 && c != static_cast<char32_t>(b))
                 table.reset();
+            // A byte the set leaves undefined among 0x80-0x9F stands for the control character
+            // of its own value, as web browsers read it, so a file's byte that the user loads
+            // into a field and adds back stays the same byte.
+            if (c == kReplacement && b >= 0x80 && b < 0xA0)
+                c = static_cast<char32_t>(b);
             if (table) {
                 table->characters[static_cast<std::size_t>(b)] = c;
                 if (b >= 0x80 && c != kReplacement)

@@ -1,9 +1,12 @@
 #include "core/TimeDigits.h"
 
 #include "core/Errors.h"
+#include "core/Utf8.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 std::int32_t parseInteger(std::string_view text) {
     // Most texts are a few digits and nothing else, which cannot overflow.
@@ -126,6 +129,33 @@ std::string timeText(const TimeDigits& digits) {
     text.reserve(12);
     appendTimeText(text, digits);
     return text;
+}
+
+TimeDigits digitsFromTypedText(std::string_view utf8) {
+    // Where each character starts; a malformed byte counts as a character of its own.
+    std::vector<std::size_t> starts;
+    for (std::size_t pos = 0; pos < utf8.size();) {
+        starts.push_back(pos);
+        if (!nextUtf8Character(utf8, pos))
+            ++pos;
+    }
+    starts.push_back(utf8.size());
+    const auto field = [&](std::size_t column, std::size_t width) {
+        const std::size_t characters = starts.size() - 1;
+        const std::size_t from = std::min(column, characters);
+        const std::size_t to = std::min(column + width, characters);
+        return utf8.substr(starts[from], starts[to] - starts[from]);
+    };
+    const std::string_view fields[] = {field(0, 2), field(3, 2), field(6, 2), field(9, 3)};
+    // A field that converts is ASCII, so it fits the record, byte for character.
+    for (const std::string_view text : fields)
+        parseInteger(text);
+    TimeDigits digits;
+    digits.hours = fields[0];
+    digits.minutes = fields[1];
+    digits.seconds = fields[2];
+    digits.milliseconds = fields[3];
+    return digits;
 }
 
 TimeDigits digitsFromShortText(std::string_view text, std::size_t first) {

@@ -118,5 +118,10 @@ inline TimeDigits digitsFromText(std::string_view text, std::size_t first = 1) {
     return digits;
 }
 
+// The time digits of a text typed into a field (UTF-8, any characters): the characters, not the
+// bytes, at the fixed columns of digitsFromText. Raises IntegerConversionError for the first
+// field, hours to milliseconds, that is no whole number, quoting it as typed.
+TimeDigits digitsFromTypedText(std::string_view utf8);
+
 // The digits of a whole number of milliseconds below 100 hours, in normal form.
 TimeDigits digitsFromMilliseconds(std::int64_t milliseconds);

@@ -19,12 +19,28 @@ std::int64_t encodeTime(std::int32_t h, std::int32_t m, std::int32_t s, std::int
     return hh * 3'600'000 + mm * 60'000 + ss * 1000 + mss;
 }
 
-std::int64_t encodeDigits(const TimeDigits& t) {
-    const std::int32_t h = parseInteger(t.hours);
-    const std::int32_t m = parseInteger(t.minutes);
-    const std::int32_t s = parseInteger(t.seconds);
-    const std::int32_t ms = parseInteger(t.milliseconds);
-    return encodeTime(h, m, s, ms);
+// An entry's digits may hold any bytes a file had, quoted in the list's character set.
+std::int64_t encodeDigits(const TimeDigits& t, const TextCharset& charset) {
+    try {
+        const std::int32_t h = parseInteger(t.hours);
+        const std::int32_t m = parseInteger(t.minutes);
+        const std::int32_t s = parseInteger(t.seconds);
+        const std::int32_t ms = parseInteger(t.milliseconds);
+        return encodeTime(h, m, s, ms);
+    } catch (const IntegerConversionError& error) {
+        throw error.quotingIn(charset);
+    }
+}
+
+// The amount's texts cut to the width of the time fields must be whole numbers too: an hour text
+// of two blanks and a digit passes as a number, but not its first two characters.
+void checkCutAmount(const ShiftAmount& by) {
+    TimeDigits cut;
+    cut.hours = by.hours;
+    cut.minutes = by.minutes;
+    cut.seconds = by.seconds;
+    cut.milliseconds = by.milliseconds;
+    secondsFromDigits(cut);
 }
 
 std::int64_t shifted(std::int64_t time, std::int64_t amount, bool add) {
@@ -36,7 +52,7 @@ std::int64_t shifted(std::int64_t time, std::int64_t amount, bool add) {
 
 } // namespace
 
-void shiftAllEntries(EntryList& list, const ShiftAmount& by) {
+void shiftAllEntries(EntryList& list, const ShiftAmount& by, const TextCharset& charset) {
     const std::int32_t ms = parseInteger(by.milliseconds);
     const std::int32_t s = parseInteger(by.seconds);
     const std::int32_t m = parseInteger(by.minutes);
@@ -50,8 +66,10 @@ void shiftAllEntries(EntryList& list, const ShiftAmount& by) {
     std::vector<Moved> moved;
     moved.reserve(static_cast<std::size_t>(list.count()));
     for (const SubtitleEntry& entry : list) {
-        const std::int64_t start = encodeDigits(entry.startDigits);
-        const std::int64_t finish = encodeDigits(entry.finishDigits);
+        const std::int64_t start = encodeDigits(entry.startDigits, charset);
+        const std::int64_t finish = encodeDigits(entry.finishDigits, charset);
+        if (moved.empty())
+            checkCutAmount(by);
         moved.push_back({static_cast<std::int32_t>(shifted(start, amount, add)),
                          static_cast<std::int32_t>(shifted(finish, amount, add))});
     }

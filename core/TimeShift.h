@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/EntryList.h"
+#include "core/TextCharset.h"
 
 #include <string>
 
@@ -17,6 +18,8 @@ struct ShiftAmount {
 };
 
 // Moves every entry by the amount. All or nothing: every entry is checked first, and the first
-// problem (an amount or time that is not a whole number or not a valid time of day, or a result
-// outside 00:00:00:000..23:59:59:999) is raised before any entry changes.
-void shiftAllEntries(EntryList& list, const ShiftAmount& amount);
+// problem (an amount or time that is not a whole number or not a valid time of day, the amount
+// cut to the fields' widths not a whole number, or a result outside 00:00:00:000..23:59:59:999)
+// is raised before any entry changes. Text quoted from an entry reads in `charset`, the list's.
+void shiftAllEntries(EntryList& list, const ShiftAmount& amount,
+                     const TextCharset& charset = TextCharset::utf8());

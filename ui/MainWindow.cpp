@@ -5,6 +5,7 @@
 #include "playback/AccessibleDisplay.h"
 #include "playback/CaptionWatcher.h"
 #include "ui/DisplayText.h"
+#include "ui/EnterKey.h"
 #include "ui/EntryTable.h"
 #include "ui/Fonts.h"
 #include "ui/ShiftDialog.h"
@@ -204,6 +205,7 @@ void MainWindow::buildControls() {
         case Kind::Button: {
             auto* button = new QPushButton(QString::fromUtf8(control.caption), m_client);
             button->setAutoDefault(false);
+            pressWithEnter(button);
             const auto command = control.command;
             connect(button, &QPushButton::clicked, this,
                     [this, command] { runGuarded([&] { command(*this); }); });

@@ -1,5 +1,6 @@
 #include "ui/ShiftDialog.h"
 
+#include "ui/EnterKey.h"
 #include "ui/Fonts.h"
 
 #include <QButtonGroup>
@@ -63,9 +64,10 @@ ShiftDialog::ShiftDialog(QWidget* parent) : QDialog(parent) {
         auto* button = new QPushButton(QString::fromLatin1(caption), this);
         button->setObjectName(QString::fromLatin1(name));
         button->setGeometry(left, 112, 75, 25);
-        // Neither answers Enter.
+        // Neither is the default: Enter presses only a button that has the focus.
         button->setAutoDefault(false);
         button->setDefault(false);
+        pressWithEnter(button);
         return button;
     };
     m_okButton = addButton("okButton", "Ok", 24);

@@ -18,6 +18,8 @@
 #include <unistd.h>
 
 using namespace std::string_literals;
+using testing::StrEq;
+using testing::ThrowsMessage;
 
 namespace {
 
@@ -74,8 +76,12 @@ TEST(Charset, ReadsAndWritesTheBytesOfASingleByteSet) {
     EXPECT_FALSE(cp1250->isUtf8());
     EXPECT_EQ(cp1250->toUtf8("\xE1rv\xEDzt\xFBr\xF5 \x80"), "árvíztűrő €");
     EXPECT_EQ(cp1250->fromUtf8("árvíztűrő €"), "\xE1rv\xEDzt\xFBr\xF5 \x80");
-    // A byte the set leaves empty reads as U+FFFD; a character it lacks cannot be written.
-    EXPECT_EQ(cp1250->toUtf8("\x81"), "\xEF\xBF\xBD");
+    // A byte the set leaves empty among 0x80-0x9F stands for the control character of its value
+    // and is written back as the same byte; one elsewhere reads as U+FFFD. A character the set
+    // lacks cannot be written.
+    EXPECT_EQ(cp1250->toUtf8("\x81"), "\xC2\x81");
+    EXPECT_EQ(cp1250->fromUtf8("\xC2\x81"), "\x81");
+    EXPECT_EQ(TextCharset::named("windows-1253")->toUtf8("\xAA"), "\xEF\xBF\xBD");
     EXPECT_EQ(cp1250->fromUtf8("ж"), std::nullopt);
     EXPECT_EQ(cp1250->fromUtf8("\xFF"), std::nullopt) << "no UTF-8 at all";
 
@@ -120,6 +126,14 @@ TEST(Charset, FindsTheSetOfAFilesText) {
     // uchardet's answer; ISO-8859-1 reads as its superset.
     EXPECT_EQ(detect({"Je suis all\xE9 \xE0 la plage avec mon fr\xE8re, c'\xE9tait tr\xE8s beau."}),
               "WINDOWS-1252");
+    // An ISO 8859 answer gives way to the Windows set that reads every byte of the text alike,
+    // and only then: in ISO-8859-2 0xB9 is "š", in windows-1250 "ą".
+    const std::string first = "Az el\xF5z\xF5 r\xE9szek tartalm\xE1"
+                              "b\xF3l...";
+    const std::string more = "\xC1rv\xEDzt\xFBr\xF5 t\xFCk\xF6rf\xFAr\xF3g\xE9p";
+    const std::string last = "Nem tudom, mi t\xF6rt\xE9nt vel\xFCk.";
+    EXPECT_EQ(detect({first, more, last}), "WINDOWS-1250");
+    EXPECT_EQ(detect({first, more + " \xB9", last}), "ISO-8859-2");
     // Where uchardet has no answer, the user's language decides.
     EXPECT_EQ(detect({"\x80\x81\x82"}), "WINDOWS-1250");
     {
@@ -190,6 +204,38 @@ TEST(Charset, AppendedTextsTakeTheListsSet) {
     EXPECT_EQ(list.last().firstLine, "\xE1rv\xEDz");
 }
 
+// Text a message quotes from a file reads in the list's set, as the list's own text does.
+TEST(Charset, MessagesQuoteAFilesTextInTheListsSet) {
+    TempFolder dir;
+    EntryList list;
+    list.append(makeEntry("00:00:01:000", "00:00:02:000", "x"));
+    TextCharset charset = *TextCharset::named("windows-1250");
+    EXPECT_THAT(
+        [&] {
+            readSubtitleFile(dir.write("more.srt", "Els\xF5 felirat\r\n"), list, charset,
+                             ReadMode::Append);
+        },
+        ThrowsMessage<IntegerConversionError>(
+            StrEq("'Első felirat' is not a valid integer value")));
+
+    // A time field, in the set the list takes from the file.
+    EntryList fresh;
+    TextCharset freshCharset = TextCharset::utf8();
+    CharsetFallback fallback;
+    fallback.chosen = TextCharset::named("windows-1252");
+    const std::string file = "1\r\n00:00:01:000 --> 00:00:02:000\r\ncaf\xE9\r\n\r\n"
+                             "2\r\n\xE9"
+                             "3:00:00:000 --> 00:00:04:000\r\nx\r\n";
+    EXPECT_THAT(
+        [&] {
+            readSubtitleFile(dir.write("bad.srt", file), fresh, freshCharset, ReadMode::Fresh,
+                             nullptr, fallback);
+        },
+        ThrowsMessage<IntegerConversionError>(StrEq("'é3' is not a valid integer value")));
+    EXPECT_EQ(freshCharset.name(), "WINDOWS-1252");
+    EXPECT_EQ(fresh.count(), 1);
+}
+
 TEST(Charset, ReportsEntriesWithLinesPastTheSecond) {
     TempFolder dir;
     const struct {
@@ -215,4 +261,14 @@ TEST(Charset, ReportsEntriesWithLinesPastTheSecond) {
         readSubtitleFile(dir.write("in.srt", c.bytes), list, charset, ReadMode::Fresh, &report);
         EXPECT_EQ(report.linesSkipped, c.skipped);
     }
+    // Only kept entries count: a block refused on the time order tells of nothing.
+    EntryList list;
+    list.append(makeEntry("00:00:05:000", "00:00:06:000", "last"));
+    TextCharset charset = TextCharset::utf8();
+    ReadReport report;
+    EXPECT_FALSE(readSubtitleFile(
+        dir.write("early.srt", "7\r\n00:00:01:000 --> 00:00:02:000\r\na\r\nb\r\nc\r\n\r\n"), list,
+        charset, ReadMode::Append, &report));
+    EXPECT_EQ(list.count(), 1);
+    EXPECT_FALSE(report.linesSkipped);
 }

@@ -184,6 +184,28 @@ TEST(Shift, AmountIsConvertedAndTestedFirst) {
     EXPECT_EQ(entriesOf(list), Entries{makeEntry("01:00:01:000", "01:00:02:000")});
 }
 
+// The amount cut to the fields' widths is converted too, at the first entry: an hour text of two
+// blanks and a digit is a number, its first two characters are not.
+TEST(Shift, AnAmountThatIsNoNumberOnceCutChangesNothing) {
+    const Entries before = {makeEntry("00:00:01:000", "00:00:02:000"),
+                            makeEntry("00:00:03:000", "00:00:04:000")};
+    EntryList list;
+    fill(list, before);
+    EXPECT_THAT(
+        [&] {
+            shiftAllEntries(list, {"  1", "0", "0", "0", true});
+        },
+        ThrowsMessage<IntegerConversionError>(StrEq(notAnInteger("  "))));
+    EXPECT_EQ(entriesOf(list), before);
+    EXPECT_THAT(
+        [&] {
+            shiftAllEntries(list, {"0", "0", "0", "   5", false});
+        },
+        ThrowsMessage<IntegerConversionError>(StrEq(notAnInteger("   "))));
+    EntryList empty;
+    EXPECT_NO_THROW((shiftAllEntries(empty, {"  1", "0", "0", "0", true})));
+}
+
 TEST(Shift, FirstBadEntryStopsTheShiftBeforeAnyChange) {
     const TimeDigits good = {"00", "00", "05", "000"};
     const struct {

@@ -50,6 +50,9 @@ private slots:
     void corpusFiles_data();
     void corpusFiles();
     void typedTextTakesTheListsSet();
+    void windowsSetWinsOverItsIsoLookalike();
+    void undefinedBytesGoBackAsTheyCame();
+    void messagesQuoteTheListsSet();
     void appendedFileTakesTheListsSet();
     void linesPastTheSecondAreReported();
 
@@ -86,8 +89,9 @@ void CharacterSetsTest::corpusFiles_data() {
     QTest::newRow("Russian") << "jPod.S01E01.HDTV.XviD-2HD.srt"
                              << "WINDOWS-1251"
                              << "Доброе утро, Бри!";
+    // Read alike in ISO-8859-2 and windows-1250, the Windows set takes what users type.
     QTest::newRow("Hungarian") << "non-utf8-win-eol.srt"
-                               << "ISO-8859-2"
+                               << "WINDOWS-1250"
                                << "<i>Az előző részek tartalmából...</i>";
     QTest::newRow("French in capitals") << "windows-1252.srt"
                                         << "WINDOWS-1252"
@@ -189,6 +193,67 @@ void CharacterSetsTest::typedTextTakesTheListsSet() {
     QCOMPARE(w.document.entryAt(0).secondLine.view(), "жук");
 }
 
+// A Hungarian file with no byte where ISO-8859-2 and windows-1250 differ reads as windows-1250,
+// which also holds the quotes, dashes and euro sign that users type.
+void CharacterSetsTest::windowsSetWinsOverItsIsoLookalike() {
+    TestWindow w;
+    WindowControls& f = w.controls;
+    writeBytes(path("hu.srt"),
+               "1\r\n00:00:01:000 --> 00:00:02:000\r\n"
+               "Az el\xF5z\xF5 r\xE9szek tartalm\xE1"
+               "b\xF3l...\r\n\xC1rv\xEDzt\xFBr\xF5 t\xFCk\xF6rf\xFAr\xF3g\xE9p\r\n\r\n"
+               "2\r\n00:00:03:000 --> 00:00:04:000\r\nNem tudom, mi t\xF6rt\xE9nt "
+               "vel\xFCk.\r\n\r\n");
+    w.dialogs.openAnswers.push_back(path("hu.srt"));
+    f.openSubtitleAction->trigger();
+    QCOMPARE(QString::fromStdString(w.document.charset().name()), QString("WINDOWS-1250"));
+    f.startTimeEdit->setText("00:00:05:000");
+    f.finishTimeEdit->setText("00:00:06:000");
+    f.firstLineEdit->setText("„idéző” – … €");
+    f.addEntryButton->click();
+    QCOMPARE(w.dialogs.log, QStringList({"open"}));
+    QCOMPARE(w.document.entryAt(2).firstLine.view(), "\x84id\xE9z\xF5\x94 \x96 \x85 \x80");
+}
+
+// A byte that windows-1252 leaves undefined survives loading into the fields and adding back.
+void CharacterSetsTest::undefinedBytesGoBackAsTheyCame() {
+    qputenv("VANTREL_CHARSET", "windows-1252");
+    TestWindow w;
+    WindowControls& f = w.controls;
+    writeBytes(path("odd.srt"), "1\r\n00:00:01:000 --> 00:00:02:000\r\ncaf\xE9 \x81\x8D\x8F\x90\x9D"
+                                "\r\n\r\n");
+    w.dialogs.openAnswers.push_back(path("odd.srt"));
+    f.openSubtitleAction->trigger();
+    QCOMPARE(QString::fromStdString(w.document.charset().name()), QString("WINDOWS-1252"));
+    f.loadRowButton->click();
+    w.dialogs.confirmAnswers.push_back(true);
+    f.removeRowButton->click();
+    QCOMPARE(w.document.count(), 0);
+    f.addEntryButton->click();
+    QCOMPARE(w.dialogs.log, QStringList({"open", "confirm: Are you sure to delete this?"}));
+    QCOMPARE(w.document.count(), 1);
+    QCOMPARE(w.document.entryAt(0).firstLine.view(), "caf\xE9 \x81\x8D\x8F\x90\x9D");
+}
+
+// Text that a message quotes from a file reads as the list's own text does.
+void CharacterSetsTest::messagesQuoteTheListsSet() {
+    qputenv("VANTREL_CHARSET", "windows-1250");
+    TestWindow w;
+    WindowControls& f = w.controls;
+    writeBytes(path("hu.srt"), cp1250Block);
+    writeBytes(path("more.srt"), "Els\xF5 felirat\r\n");
+    writeBytes(path("bad.srt"), "1\r\n00:00:01:000 --> 00:00:02:000\r\n\xF5r\xFClt\r\n\r\n"
+                                "2\r\n\xF5"
+                                "3:00:00:000 --> 00:00:04:000\r\nx\r\n");
+    w.dialogs.openAnswers = {path("hu.srt"), path("more.srt"), path("bad.srt")};
+    f.openSubtitleAction->trigger();
+    f.appendSubtitleAction->trigger();
+    f.openSubtitleAction->trigger();
+    QCOMPARE(w.dialogs.log,
+             QStringList({"open", "open", "error: 'Első felirat' is not a valid integer value",
+                          "open", "error: 'ő3' is not a valid integer value"}));
+}
+
 void CharacterSetsTest::appendedFileTakesTheListsSet() {
     qputenv("VANTREL_CHARSET", "windows-1250");
     TestWindow w;
@@ -216,12 +281,18 @@ void CharacterSetsTest::linesPastTheSecondAreReported() {
     writeBytes(path("three.srt"), threeLines);
     writeBytes(path("later.srt"), "7\r\n00:00:05:000 --> 00:00:06:000\r\ng\r\nh\r\ni\r\n\r\n");
     writeBytes(path("two.srt"), "9\r\n00:00:07:000 --> 00:00:08:000\r\nj\r\nk\r\n\r\n");
+    // Its one block has three lines, but starts too early and is not kept.
+    writeBytes(path("early.srt"), "3\r\n00:00:01:000 --> 00:00:02:000\r\nl\r\nm\r\nn\r\n\r\n");
 
-    w.dialogs.openAnswers = {path("three.srt"), path("later.srt"), path("two.srt")};
+    w.dialogs.openAnswers = {path("three.srt"), path("later.srt"), path("two.srt"),
+                             path("early.srt")};
     f.openSubtitleAction->trigger();
     f.appendSubtitleAction->trigger();
     f.appendSubtitleAction->trigger();
-    QCOMPARE(w.dialogs.log, QStringList({"open", linesSkipped, "open", linesSkipped, "open"}));
+    f.appendSubtitleAction->trigger();
+    QCOMPARE(w.dialogs.log,
+             QStringList({"open", linesSkipped, "open", linesSkipped, "open", "open",
+                          "message: Error: The new time smaller than the old time!"}));
     QCOMPARE(w.document.count(), 4);
     QCOMPARE(f.entryTable->cell(3, 3), QString("h"));
 }

@@ -35,6 +35,8 @@ private slots:
     void keys();
     void keysGoThroughTheErrorBox();
     void tooltipsNameTheKeys();
+    void enterPressesTheFocusedButton_data();
+    void enterPressesTheFocusedButton();
     void tabWalksThroughTheGridAndOut();
 };
 
@@ -155,6 +157,31 @@ void KeyboardTest::tooltipsNameTheKeys() {
                           "Remove the selected  row (Del)", "Load selected row (Ctrl+L)",
                           "- 1 min (Alt+Down)", "-10 sec (Alt+Shift+Left)", "-1 sec (Alt+Left)",
                           "+1 sec (Alt+Right)", "+10 sec (Alt+Shift+Right)", "+1 min (Alt+Up)"}));
+}
+
+void KeyboardTest::enterPressesTheFocusedButton_data() {
+    QTest::addColumn<QKeyCombination>("key");
+    QTest::newRow("Return") << QKeyCombination(Qt::Key_Return);
+    QTest::newRow("keypad Enter") << (Qt::KeypadModifier | Qt::Key_Enter);
+}
+
+// As Space does; in a text field, Enter presses nothing.
+void KeyboardTest::enterPressesTheFocusedButton() {
+    QFETCH(QKeyCombination, key);
+    TestWindow w;
+    WindowControls& f = w.controls;
+    w.player->position = 3.5;
+    showActive(f.window);
+    f.startTimeButton->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), f.startTimeButton);
+    QTest::keyClick(f.startTimeButton, key.key(), key.keyboardModifiers());
+    QCOMPARE(f.startTimeEdit->text(), QString("00:00:03:500"));
+
+    f.finishTimeEdit->setText("00:00:04:000");
+    f.firstLineEdit->setFocus();
+    QTest::keyClick(f.firstLineEdit, key.key(), key.keyboardModifiers());
+    QCOMPARE(w.document.count(), 0);
+    QCOMPARE(w.dialogs.log, QStringList());
 }
 
 void KeyboardTest::tabWalksThroughTheGridAndOut() {

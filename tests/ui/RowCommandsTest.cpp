@@ -71,6 +71,7 @@ private slots:
     void addAccepted();
     void addRefused_data();
     void addRefused();
+    void typedTimesAreReadByCharacters();
     void loadThenAddIsAnOverlap();
     void rowCountFollowsAddsAndRemoves();
 
@@ -165,6 +166,23 @@ void RowCommandsTest::addRefused() {
     QCOMPARE(row(f, 2), emptyRow);
     QCOMPARE(f.entryTable->rowCount(), 5);
     QCOMPARE(edits(f), fields);
+}
+
+// A time field's columns are characters, whatever their bytes: any one character separates.
+void RowCommandsTest::typedTimesAreReadByCharacters() {
+    TestWindow w;
+    WindowControls& f = w.controls;
+    add(f, "00:00:01·500", "00:00:02:000", "middle dot");
+    QCOMPARE(w.dialogs.log, QStringList());
+    QCOMPARE(w.document.count(), 1);
+    QCOMPARE(w.document.entryAt(0).startSeconds, 1.5);
+    QCOMPARE(row(f, 1)[0], QString("00:00:01:500"));
+
+    add(f, "0é:00:03:000", "00:00:04:000");
+    add(f, "00:00:03:000", "00:0ő:04:000");
+    QCOMPARE(w.dialogs.log, QStringList({"error: '0é' is not a valid integer value",
+                                         "error: '0ő' is not a valid integer value"}));
+    QCOMPARE(w.document.count(), 1);
 }
 
 void RowCommandsTest::loadThenAddIsAnOverlap() {

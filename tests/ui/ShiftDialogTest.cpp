@@ -126,6 +126,7 @@ private slots:
     void closedWithoutOk_data();
     void closedWithoutOk();
     void enterPressesNeither();
+    void enterPressesTheFocusedButton();
     void errors_data();
     void errors();
     void rowCounts_data();
@@ -383,6 +384,26 @@ void ShiftDialogTest::enterPressesNeither() {
     QCOMPARE(stored(w.document), QStringList({"", "", "", "", "subtract"}));
 }
 
+// Return on a focused Ok presses it, and keypad Enter on a focused Cancel presses that.
+void ShiftDialogTest::enterPressesTheFocusedButton() {
+    ShiftWindow w;
+    open(w, subtitleFile({"00:00:10:000 --> 00:00:12:000"}));
+    whenShown(w.dialog, [&](DialogControls& d) {
+        fill(d, {"0", "0", "1", "0"}, true);
+        d.okButton->setFocus();
+        QTest::keyClick(d.okButton, Qt::Key_Return);
+    });
+    w.controls.shiftAction->trigger();
+    QCOMPARE(entrySeconds(w.document), QStringList({"11.000-13.000"}));
+    whenShown(w.dialog, [&](DialogControls& d) {
+        d.cancelButton->setFocus();
+        QTest::keyClick(d.cancelButton, Qt::Key_Enter, Qt::KeypadModifier);
+    });
+    w.controls.shiftAction->trigger();
+    QCOMPARE(entrySeconds(w.document), QStringList({"11.000-13.000"}));
+    QCOMPARE(w.dialogs.log, QStringList({"open"}));
+}
+
 void ShiftDialogTest::errors_data() {
     QTest::addColumn<QStringList>("timeLines");
     QTest::addColumn<QStringList>("texts");
@@ -403,6 +424,9 @@ void ShiftDialogTest::errors_data() {
     QTest::newRow("1000 milliseconds")
         << two << QStringList{"0", "0", "0", "1000"} << true << encode;
     QTest::newRow("minus one second") << two << QStringList{"0", "0", "-1", "0"} << true << encode;
+    // A number, but not once cut to the field's two characters.
+    QTest::newRow("hours of two blanks and a digit")
+        << two << QStringList{"  1", "0", "0", "0"} << true << notInteger.arg("  ");
     QTest::newRow("empty list, amount still checked")
         << QStringList() << QStringList{"0", "0", "x", "0"} << true << notInteger.arg("x");
     QTest::newRow("a later entry before the day's start")
