@@ -2,7 +2,7 @@
 # needs first, so each works on a fresh Debian 12 machine: `make run`, `make install` and
 # `make package` only what building and running the program need, the others also what the tests,
 # benchmarks and fuzzers add.
-.PHONY: run test bench compare fuzz package install uninstall format deps deps-run clean
+.PHONY: run test test-corpus bench compare fuzz package install uninstall format deps deps-run clean
 
 CMAKE_BUILD = cmake --build --preset
 FUZZ_SECONDS ?= 30
@@ -42,6 +42,15 @@ test: deps
 	$(CMAKE_BUILD) fuzz
 	scripts/fuzz $(FUZZ_SECONDS)
 
+# The tests over real subtitle files of other people, kept beside the repository (they are not
+# ours to copy into it).
+CORPUS := ../shared/corpus/srt
+test-corpus: deps
+	@[ -d "$(CORPUS)" ] || { echo "test-corpus: no subtitle corpus at $(CORPUS)" >&2; exit 1; }
+	cmake --preset debug
+	$(CMAKE_BUILD) debug
+	ctest --preset corpus
+
 bench: deps build/bench/build.ninja
 	$(CMAKE_BUILD) bench
 	build/bench/bench/core_bench
@@ -50,7 +59,9 @@ bench: deps build/bench/build.ninja
 	PROGRAM=build/bench/vantrel scripts/startup-time
 
 # Our round trip against an I/O floor, a minimal parser, ffmpeg and a Python library.
-compare: bench
+compare:
+	@[ -x ../shared/bench/compare ] || { echo "compare: no ../shared/bench/compare beside the repository" >&2; exit 1; }
+	$(MAKE) bench
 	../shared/bench/compare build/bench/tools/vantrel-roundtrip --cues 100000 1000000
 
 # build/release/vantrel_<version>_amd64.deb, for `sudo apt install ./vantrel_<version>_amd64.deb`.

@@ -5,18 +5,18 @@
 
 #include <exception>
 #include <filesystem>
+#include <set>
 #include <string>
 
 namespace fs = std::filesystem;
 
-// Subtitle files written by other people and other programs, kept outside the repository.
+// Subtitle files written by other people and other programs, kept outside the repository: the
+// corpus suite (make test-corpus) runs these, and fails without them.
 namespace {
 
 const fs::path corpus = VANTREL_CORPUS_DIR;
 
-#define SKIP_WITHOUT_CORPUS()                                                                      \
-    if (!fs::is_directory(corpus))                                                                 \
-    GTEST_SKIP() << "no subtitle corpus at " << corpus
+#define REQUIRE_CORPUS() ASSERT_TRUE(fs::is_directory(corpus)) << "no subtitle corpus at " << corpus
 
 struct Outcome {
     int count = 0;
@@ -37,22 +37,9 @@ Outcome readFresh(const fs::path& file, EntryList& list) {
 
 } // namespace
 
-TEST(Corpus, EveryFileReadsWithoutCrashing) {
-    SKIP_WITHOUT_CORPUS();
-    int files = 0;
-    for (const auto& item : fs::directory_iterator(corpus)) {
-        if (!item.is_regular_file())
-            continue;
-        SCOPED_TRACE(item.path().filename().string());
-        EntryList list;
-        readFresh(item.path(), list);
-        ++files;
-    }
-    EXPECT_GT(files, 0);
-}
-
-TEST(Corpus, EntryCountsAndErrors) {
-    SKIP_WITHOUT_CORPUS();
+// Every file of the folder, and how far the reader gets in it.
+TEST(Corpus, EveryFileReadsAsFarAsExpected) {
+    REQUIRE_CORPUS();
     const struct {
         const char* file;
         int count;
@@ -84,17 +71,25 @@ TEST(Corpus, EntryCountsAndErrors) {
         {"windows-1252.srt", 1331, ""},
         {"zorro.srt", 1293, ""},
     };
+    std::set<std::string> expected;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         EntryList list;
         const Outcome outcome = readFresh(corpus / c.file, list);
         EXPECT_EQ(outcome.count, c.count);
         EXPECT_EQ(outcome.error, c.error);
+        expected.insert(c.file);
+    }
+    // A file added to the folder needs its own line above.
+    for (const auto& item : fs::directory_iterator(corpus)) {
+        const std::string name = item.path().filename().string();
+        if (item.path().extension() == ".srt")
+            EXPECT_TRUE(expected.count(name)) << name << " has no expected outcome here";
     }
 }
 
 TEST(Corpus, EntriesReadByteForByte) {
-    SKIP_WITHOUT_CORPUS();
+    REQUIRE_CORPUS();
     const struct {
         const char* file;
         int index;

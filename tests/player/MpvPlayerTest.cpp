@@ -101,7 +101,7 @@ void MpvPlayerTest::initTestCase() {
     QString error;
     m_clip = makeTestClip(m_dir.filePath("clip.mkv"), 12, &error);
     if (m_clip.isEmpty())
-        QSKIP(qPrintable(error));
+        QFAIL(qPrintable("no test clip, which these tests play: " + error));
 }
 
 void MpvPlayerTest::init() {

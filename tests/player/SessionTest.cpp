@@ -83,7 +83,7 @@ void SessionTest::initTestCase() {
     QString error;
     m_clip = makeTestClip(m_dir.filePath("clip.mkv"), 8, &error);
     if (m_clip.isEmpty())
-        QSKIP(qPrintable(error));
+        QFAIL(qPrintable("no test clip, which these tests play: " + error));
 }
 
 void SessionTest::wholeSession() {

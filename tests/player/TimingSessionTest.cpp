@@ -53,7 +53,7 @@ void TimingSessionTest::initTestCase() {
     QString error;
     m_clip = makeTestClip(m_dir.filePath("clip.mkv"), 8, &error);
     if (m_clip.isEmpty())
-        QSKIP(qPrintable(error));
+        QFAIL(qPrintable("no test clip, which these tests play: " + error));
 }
 
 void TimingSessionTest::playClip(MpvPlayer* player) {

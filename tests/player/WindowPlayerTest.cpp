@@ -39,7 +39,7 @@ void WindowPlayerTest::initTestCase() {
     QString error;
     m_clip = makeTestClip(m_dir.filePath("clip.mkv"), 6, &error);
     if (m_clip.isEmpty())
-        QSKIP(qPrintable(error));
+        QFAIL(qPrintable("no test clip, which these tests play: " + error));
 }
 
 void WindowPlayerTest::captionStripLiesOverThePicture() {

@@ -1,8 +1,9 @@
 #!/bin/bash
 # Usage: package-test.sh SOURCE_DIR VERSION
-# Builds the Debian package as `make package` does and takes it as a user's machine would: its
-# name and dependencies, each of which apt must be able to install, lintian without errors, the
-# files it puts in place, and /usr/bin/vantrel from it showing its window on a virtual X server.
+# Builds the Debian package as `make package` does, in a folder of its own so that the checkout's
+# builds play no part, and takes it as a user's machine would: its name and dependencies, each
+# of which apt must be able to install, lintian without errors, the files it puts in place, and
+# /usr/bin/vantrel from it playing a clip on a virtual X server.
 #
 # The package is unpacked into a temporary folder and never installed: installing it for real
 # would change the machine, and a throwaway Debian root to install it into means fetching and
@@ -12,32 +13,20 @@ src=$1
 version=$2
 tools=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
-xvfb=""
-program=""
-stop() {
-    kill "$1" 2>/dev/null
-    wait "$1" 2>/dev/null
-}
-# shellcheck disable=SC2317 # run by the trap
-cleanup() {
-    [ -z "$program" ] || stop "$program"
-    [ -z "$xvfb" ] || stop "$xvfb"
-    rm -rf -- "$work"
-}
-trap cleanup EXIT
+trap 'rm -rf -- "$work"' EXIT
 failures=0
 fail() {
     echo "FAIL: $*"
     failures=$((failures + 1))
 }
 
-if ! (cd "$src" && cmake --preset release && cmake --build --preset release --target package) \
-    >"$work/build.log" 2>&1; then
+if ! (cd "$src" && cmake --preset release -B "$work/build" &&
+    cmake --build "$work/build" --target package) >"$work/build.log" 2>&1; then
     cat "$work/build.log"
     echo "FAIL: the package did not build"
     exit 1
 fi
-deb=$src/build/release/vantrel_${version}_amd64.deb
+deb=$work/build/vantrel_${version}_amd64.deb
 [ -f "$deb" ] || {
     echo "FAIL: no $deb"
     exit 1
@@ -85,26 +74,8 @@ zcat "$root/usr/share/doc/vantrel/changelog.gz" | head -1 | grep -qF "vantrel ($
 grep -qF "<release version=\"$version\"" "$root/usr/share/metainfo/org.vantrel.Vantrel.metainfo.xml" ||
     fail "the description lists no release $version"
 
-# The packaged program on a virtual X server: its main window shows, and nothing is printed.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-xvfb=$!
-for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-done
-if [ -s "$work/display" ]; then
-    DISPLAY=:$(cat "$work/display")
-    export DISPLAY QT_QPA_PLATFORM=xcb
-    XDG_RUNTIME_DIR=$work "$root/usr/bin/vantrel" >"$work/output" 2>&1 &
-    program=$!
-    timeout 30 xdotool search --sync --onlyvisible --pid "$program" --name '^Vantrel$' \
-        >/dev/null || fail "the packaged program showed no window: $(cat "$work/output")"
-    stop "$program"
-    program=""
-    [ ! -s "$work/output" ] || fail "the packaged program printed: $(cat "$work/output")"
-else
-    fail "the virtual X server did not start"
-fi
+# The packaged program on a virtual X server: its main window shows, and it plays a clip.
+"$tools/plays-clip.sh" "$root/usr/bin/vantrel" || fail "the packaged program did not play a clip"
 
 [ "$failures" -eq 0 ] && echo "package checks passed"
 exit "$failures"

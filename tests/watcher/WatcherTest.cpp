@@ -78,6 +78,7 @@ private slots:
     void passesFollowChangesOnly();
     void openVideoWhileWatchingKeepsOneChain();
     void exitDuringPassStopsTheChain();
+    void removalDuringAPassShowsNoMessage();
     void passesRaceAgainstChanges();
     void closingTheWindowDuringPasses();
 };
@@ -273,6 +274,30 @@ void WatcherTest::exitDuringPassStopsTheChain() {
     w.document.appendEntry(makeEntry(200, 201, "Later"));
     waitMs(60);
     QCOMPARE(f.captionWatcher->currentPass(), last);
+}
+
+// An entry removed while a pass waits for its caption to be taken: the pass goes on from what it
+// found, nothing is reported, and the next pass shows what is left.
+void WatcherTest::removalDuringAPassShowsNoMessage() {
+    TestWindow w;
+    WindowControls& f = w.controls;
+    w.document.appendEntry(makeEntry(0, 10, "First"));
+    w.document.appendEntry(makeEntry(0, 10, "Second"));
+    w.player->position = 5;
+    QStringList published;
+    QObject::connect(f.captionWatcher, &CaptionWatcher::captionChanged, f.captionWatcher,
+                     [&](const QByteArray& line) {
+                         published << QString::fromUtf8(line);
+                         if (published.size() == 1)
+                             w.document.removeEntry(1);
+                     });
+    w.dialogs.openAnswers.push_back("video.mkv");
+    f.openVideoAction->trigger();
+    settle(f);
+    settle(f);
+    QCOMPARE(published, QStringList({"First", "Second", "First"}));
+    QCOMPARE(f.lowerCaption->text(), QString("First"));
+    QCOMPARE(w.dialogs.log, QStringList({"open"}));
 }
 
 // The GUI thread inserts, removes, empties and shifts while passes read the list. Run under

@@ -1,0 +1,99 @@
+#!/bin/bash
+# Usage: plays-clip.sh PROGRAM
+# Starts PROGRAM on a virtual X server as a user would, opens a generated clip through
+# File > Open video with the mouse and the keyboard, and checks that the picture moves: the
+# window is the program's main window with its menu, and its player really plays. Prints what it
+# found; exits 0 only when the picture moved.
+set -u
+program=$1
+work=$(mktemp -d)
+xvfb=""
+pid=""
+stop() {
+    kill "$1" 2>/dev/null
+    wait "$1" 2>/dev/null
+}
+# shellcheck disable=SC2317 # run by the trap
+cleanup() {
+    [ -z "$pid" ] || stop "$pid"
+    [ -z "$xvfb" ] || stop "$xvfb"
+    rm -rf -- "$work"
+}
+trap cleanup EXIT
+fail() {
+    echo "FAIL: $*"
+    exit 1
+}
+
+for tool in Xvfb xdotool xwd ffmpeg python3; do
+    command -v "$tool" >/dev/null || fail "$tool is missing: run scripts/install-deps"
+done
+clip=$work/clip.mkv
+ffmpeg -v error -f lavfi -i testsrc=duration=20:size=320x240:rate=25 -c:v mpeg4 -q:v 4 "$clip" ||
+    fail "ffmpeg could not make the test clip"
+
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+xvfb=$!
+for _ in $(seq 100); do
+    [ -s "$work/display" ] && break
+    sleep 0.1
+done
+[ -s "$work/display" ] || fail "the virtual X server did not start"
+DISPLAY=:$(cat "$work/display")
+# Qt's own file dialog, whatever desktop the machine has.
+export DISPLAY QT_QPA_PLATFORM=xcb QT_QPA_PLATFORMTHEME=
+XDG_RUNTIME_DIR=$work "$program" >"$work/output" 2>&1 &
+pid=$!
+window=$(timeout 30 xdotool search --sync --onlyvisible --pid "$pid" --name '^Vantrel$' | head -1)
+[ -n "$window" ] || fail "the program showed no window: $(cat "$work/output")"
+
+# The menu bar's first title is File, its first item Open video.
+xdotool mousemove --window "$window" 12 10 click 1
+sleep 0.5
+xdotool key Down Return
+dialog=""
+for _ in $(seq 50); do
+    dialog=$(xdotool search --onlyvisible --pid "$pid" --name '.' 2>/dev/null | grep -vx "$window" |
+        head -1)
+    [ -n "$dialog" ] && break
+    sleep 0.1
+done
+[ -n "$dialog" ] || fail "File > Open video showed no dialog"
+sleep 0.5
+xdotool type --delay 2 "$clip"
+xdotool key Return
+
+# Two pictures of the video's middle a second apart: a playing clip differs between them.
+sleep 3
+xwd -silent -id "$window" >"$work/first.xwd" || fail "no picture of the window"
+sleep 1
+xwd -silent -id "$window" >"$work/second.xwd" || fail "no picture of the window"
+changed=$(python3 - "$work/first.xwd" "$work/second.xwd" <<'EOF'
+import struct, sys
+
+def pixels(name):
+    data = open(name, "rb").read()
+    header = struct.unpack(">25I", data[:100])
+    size, width, height = header[0], header[4], header[5]
+    bytes_per_line, colours = header[12], header[19]
+    start = size + colours * 12
+    return data[start:], bytes_per_line, width, height
+
+a, line, width, height = pixels(sys.argv[1])
+b = pixels(sys.argv[2])[0]
+step = line // width
+# The picture spans 96..513 across and the menu bar plus -8..273 down; its middle, well inside.
+changed = 0
+for y in range(70, min(220, height)):
+    for x in range(150, min(450, width)):
+        at = y * line + x * step
+        changed += a[at:at + step] != b[at:at + step]
+print(changed)
+EOF
+)
+echo "pixels of the picture that changed in a second: $changed"
+[ "${changed:-0}" -gt 100 ] || fail "the picture did not move: the clip does not play"
+stop "$pid"
+pid=""
+[ ! -s "$work/output" ] || fail "the program printed: $(cat "$work/output")"
+echo "the program played the clip"
