@@ -37,6 +37,8 @@ private slots:
         qunsetenv("VANTREL_CHARSET");
     }
 
+    void sentencesInWindowsCodePages_data();
+    void sentencesInWindowsCodePages();
     void typedTextTakesTheListsSet();
     void windowsSetWinsOverItsIsoLookalike();
     void undefinedBytesGoBackAsTheyCame();
@@ -49,6 +51,39 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_dir;
 };
+
+void CharacterSetsTest::sentencesInWindowsCodePages_data() {
+    QTest::addColumn<QString>("charset");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("Croatian") << "WINDOWS-1250"
+                              << QStringList{"Neće da izađe odatle.", "Čekaj, šta radiš?"};
+    QTest::newRow("Russian") << "WINDOWS-1251"
+                             << QStringList{"Доброе утро, Бри! Как у тебя дела сегодня?",
+                                            "Я не знаю, что с ними случилось."};
+    QTest::newRow("French") << "WINDOWS-1252"
+                            << QStringList{"Je suis allé à la plage avec mon frère,",
+                                           "c'était très beau."};
+}
+
+// A file in a Windows code page, with nothing to say which: found from its text, shown right.
+void CharacterSetsTest::sentencesInWindowsCodePages() {
+    QFETCH(QString, charset);
+    QFETCH(QStringList, lines);
+    const std::optional<TextCharset> set = TextCharset::named(charset.toStdString());
+    QVERIFY(set);
+    QByteArray file = "1\r\n00:00:01:000 --> 00:00:02:000\r\n";
+    for (const QString& line : lines)
+        file += QByteArray::fromStdString(*set->fromUtf8(line.toStdString())) + "\r\n";
+    writeBytes(path("in.srt"), file + "\r\n");
+
+    TestWindow w;
+    WindowControls& f = w.controls;
+    w.dialogs.openAnswers.push_back(path("in.srt"));
+    f.openSubtitleAction->trigger();
+    QCOMPARE(QString::fromStdString(w.document.charset().name()), charset);
+    QCOMPARE(f.entryTable->cell(2, 1), lines[0]);
+    QCOMPARE(f.entryTable->cell(3, 1), lines[1]);
+}
 
 void CharacterSetsTest::typedTextTakesTheListsSet() {
     // Read once, as the program starts.
