@@ -136,7 +136,9 @@ int readSource(void* source, std::uint8_t* to, int size) {
 }
 
 std::int64_t seekSource(void* source, std::int64_t offset, int whence) {
-    return static_cast<Source*>(source)->seek(offset, whence);
+    if (whence & AVSEEK_SIZE)
+        whence = AVSEEK_SIZE;
+    return static_cast<Source*>(source)->seek(offset, whence & ~AVSEEK_FORCE);
 }
 
 // A demuxer never opens another file or a URL named inside the one being imported.
@@ -165,24 +167,17 @@ class SubtitleDecoding {
 public:
     explicit SubtitleDecoding(ImportedSubtitles& out) : m_out(out) {}
 
-    // Takes the decoded cue timed by the packet.
-    void take(const AVSubtitle& subtitle, const AVPacket& packet, AVRational timeBase) {
+    // Decodes the packet's cue and takes it with the packet's times. A cue that shows nothing only
+    // clears the screen (MP4 has one in every gap, SAMI one after each line), and so does one
+    // without a finish time that cannot be decoded.
+    void take(AVCodecContext& decoder, AVPacket& packet, AVRational timeBase) {
         ImportReport& report = m_out.report;
-        if (packet.pts == AV_NOPTS_VALUE || packet.duration < 0) {
-            ++report.withoutTime;
-            return;
-        }
-        const AVRational milliseconds{1, 1000};
-        const std::int64_t start = av_rescale_q(packet.pts, timeBase, milliseconds) +
-                                   static_cast<std::int64_t>(subtitle.start_display_time);
-        const std::int64_t finish =
-            av_rescale_q(packet.pts + packet.duration, timeBase, milliseconds);
-        if (start < 0 || finish < 0 || start > kLastMillisecond || finish > kLastMillisecond) {
-            ++report.outOfRange;
-            return;
-        }
+        const bool timed = packet.pts != AV_NOPTS_VALUE && packet.duration >= 0;
+        AVSubtitle subtitle{};
+        int got = 0;
+        const bool decoded = avcodec_decode_subtitle2(&decoder, &subtitle, &got, &packet) >= 0;
         std::vector<std::string> lines;
-        for (unsigned i = 0; i < subtitle.num_rects; ++i) {
+        for (unsigned i = 0; decoded && got && i < subtitle.num_rects; ++i) {
             const AVSubtitleRect& rect = *subtitle.rects[i];
             std::vector<std::string> more;
             if (rect.type == SUBTITLE_ASS && rect.ass)
@@ -190,6 +185,27 @@ public:
             else if (rect.type == SUBTITLE_TEXT && rect.text)
                 more = linesOfAssText(rect.text);
             std::move(more.begin(), more.end(), std::back_inserter(lines));
+        }
+        const auto offset = static_cast<std::int64_t>(got ? subtitle.start_display_time : 0);
+        avsubtitle_free(&subtitle);
+        if (!timed) {
+            if (decoded && !lines.empty())
+                ++report.withoutTime;
+            return;
+        }
+        if (!decoded) {
+            ++report.unreadable;
+            return;
+        }
+        if (lines.empty())
+            return;
+        const AVRational milliseconds{1, 1000};
+        const std::int64_t start = av_rescale_q(packet.pts, timeBase, milliseconds) + offset;
+        const std::int64_t finish =
+            av_rescale_q(packet.pts + packet.duration, timeBase, milliseconds);
+        if (start < 0 || finish < 0 || start > kLastMillisecond || finish > kLastMillisecond) {
+            ++report.outOfRange;
+            return;
         }
         SubtitleEntry entry;
         entry.setTimes(digitsFromMilliseconds(start), digitsFromMilliseconds(finish));
@@ -230,7 +246,7 @@ int textTrack(const AVFormatContext& format) {
     throw ImportError(std::string(messages::kImportNoTextSubtitles));
 }
 
-ImportedSubtitles demux(Source& source, const std::string& fileName) {
+ImportedSubtitles demux(Source& source, const std::string& fileName, bool text) {
     Demuxer d;
     auto* buffer = static_cast<std::uint8_t*>(av_malloc(kIoBufferSize));
     if (!buffer)
@@ -241,8 +257,14 @@ ImportedSubtitles demux(Source& source, const std::string& fileName) {
         throw std::bad_alloc();
     }
     const AVInputFormat* guess = nullptr;
-    if (av_probe_input_buffer2(d.io, &guess, fileName.c_str(), nullptr, 0, 0) < 0 || !guess)
-        throw ImportError(std::string(messages::kImportUnknownFormat));
+    bool guessedSubRip = false;
+    if (av_probe_input_buffer2(d.io, &guess, fileName.c_str(), nullptr, 0, 0) < 0 || !guess) {
+        // FFmpeg only recognises SubRip by its numbers; its reader takes cues without them.
+        if (!text)
+            throw ImportError(std::string(messages::kImportUnknownFormat));
+        guess = av_find_input_format("srt");
+        guessedSubRip = true;
+    }
     if (std::string_view(guess->name) == "vobsub")
         throw ImportError(withName(messages::kImportPictureSubtitles, "VobSub"));
     if (!allowed(guess))
@@ -290,17 +312,13 @@ ImportedSubtitles demux(Source& source, const std::string& fileName) {
             break;
         if (status < 0)
             throw ImportError(withName(messages::kImportDamaged, errorText(status)));
-        if (d.packet->stream_index == track) {
-            AVSubtitle subtitle{};
-            int got = 0;
-            if (avcodec_decode_subtitle2(d.decoder, &subtitle, &got, d.packet) < 0)
-                ++out.report.unreadable;
-            else if (got)
-                decoding.take(subtitle, *d.packet, stream.time_base);
-            avsubtitle_free(&subtitle);
-        }
+        if (d.packet->stream_index == track)
+            decoding.take(*d.decoder, *d.packet, stream.time_base);
         av_packet_unref(d.packet);
     }
+    if (out.report.read + out.report.notTaken() == 0)
+        throw ImportError(std::string(guessedSubRip ? messages::kImportUnknownFormat
+                                                    : messages::kImportNoTextSubtitles));
     std::stable_sort(out.entries.begin(), out.entries.end(),
                      [](const SubtitleEntry& a, const SubtitleEntry& b) {
                          return a.startSeconds < b.startSeconds;
@@ -312,7 +330,7 @@ ImportedSubtitles importText(std::string bytes, const std::string& fileName,
                              const CharsetFallback& fallback) {
     const std::string text = utf8TextOf(std::move(bytes), fallback);
     MemorySource source(text);
-    return demux(source, fileName);
+    return demux(source, fileName, true);
 }
 
 // Reads until `bytes` holds `limit` bytes or the file ends; false when it ended first.
@@ -346,7 +364,7 @@ ImportedSubtitles importSubtitleBytes(std::string bytes, const std::string& file
     if (looksLikeText(std::string_view(bytes).substr(0, kSniffSize)))
         return importText(std::move(bytes), fileName, fallback);
     MemorySource source(bytes);
-    return demux(source, fileName);
+    return demux(source, fileName, false);
 }
 
 ImportedSubtitles importSubtitles(const std::string& fileName, const CharsetFallback& fallback) {
@@ -364,12 +382,13 @@ ImportedSubtitles importSubtitles(const std::string& fileName, const CharsetFall
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
 
     std::string bytes;
-    if (readUpTo(fd, bytes, kSniffSize, fileName) && !looksLikeText(bytes)) {
+    const bool more = readUpTo(fd, bytes, kSniffSize, fileName);
+    if (!looksLikeText(bytes)) {
         if (::lseek(fd, 0, SEEK_SET) < 0)
             throw IoError::fromErrno(errno, fileName);
         FileSource source(fd);
         try {
-            return demux(source, fileName);
+            return demux(source, fileName, false);
         } catch (const ImportError&) {
             if (source.error())
                 throw IoError::fromErrno(source.error(), fileName);
@@ -378,7 +397,7 @@ ImportedSubtitles importSubtitles(const std::string& fileName, const CharsetFall
     }
     // A text file is read whole, however its size changes meanwhile.
     std::size_t limit = std::max(static_cast<std::size_t>(st.st_size) + 1, 2 * kSniffSize);
-    while (readUpTo(fd, bytes, limit, fileName))
+    while (more && readUpTo(fd, bytes, limit, fileName))
         limit *= 2;
     return importText(std::move(bytes), fileName, fallback);
 }
