@@ -163,6 +163,26 @@ struct Demuxer {
     }
 };
 
+// Whether a cue's raw text holds nothing but markup and blanks, as SAMI's "&nbsp;" that ends the
+// line before it, which FFmpeg's decoder refuses.
+bool showsNoText(const AVPacket& packet) {
+    const std::string_view text(reinterpret_cast<const char*>(packet.data),
+                                static_cast<std::size_t>(std::max(packet.size, 0)));
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const char close = c == '<' ? '>' : c == '&' ? ';' : c == '{' ? '}' : '\0';
+        if (close) {
+            const std::size_t end = text.find(close, i);
+            if (end == std::string_view::npos)
+                return false;
+            i = end;
+        } else if (c != ' ' && c != '\t' && c != '\r' && c != '\n') {
+            return false;
+        }
+    }
+    return true;
+}
+
 class SubtitleDecoding {
 public:
     explicit SubtitleDecoding(ImportedSubtitles& out) : m_out(out) {}
@@ -194,7 +214,8 @@ public:
             return;
         }
         if (!decoded) {
-            ++report.unreadable;
+            if (!showsNoText(packet))
+                ++report.unreadable;
             return;
         }
         if (lines.empty())
