@@ -90,9 +90,17 @@ void putText(std::string& out, std::string_view text, const TextCharset& charset
     flushPlain();
 }
 
+// The line without the blanks at its ends, which players drop.
+std::string_view trimmed(std::string_view line) {
+    const std::size_t first = line.find_first_not_of(" \t");
+    if (first == std::string_view::npos)
+        return {};
+    return line.substr(first, line.find_last_not_of(" \t") - first + 1);
+}
+
 // A line that would show nothing: players read it as the end of the cue, or drop it.
 bool isBlank(std::string_view line) {
-    return line.find_first_not_of(" \t") == std::string_view::npos;
+    return trimmed(line).empty();
 }
 
 std::int64_t millisecondsOf(double seconds) {
@@ -144,7 +152,7 @@ void putLines(ExportBuffer& out, const SubtitleEntry& entry, const TextCharset& 
     for (const ByteString* line : {&entry.firstLine, &entry.secondLine}) {
         if (isBlank(*line))
             continue;
-        putText(out.bytes(), *line, charset, escape);
+        putText(out.bytes(), trimmed(*line), charset, escape);
         out.put(lineEnd);
     }
 }
@@ -254,11 +262,11 @@ void writeAdvancedSubStation(const EntryList& list, const TextCharset& charset, 
         const bool first = !isBlank(entry.firstLine);
         const bool second = !isBlank(entry.secondLine);
         if (first)
-            putText(out.bytes(), entry.firstLine, charset, Escape::None);
+            putText(out.bytes(), trimmed(entry.firstLine), charset, Escape::None);
         if (first && second)
             out.put("\\N");
         if (second)
-            putText(out.bytes(), entry.secondLine, charset, Escape::None);
+            putText(out.bytes(), trimmed(entry.secondLine), charset, Escape::None);
         out.put('\n');
         out.flushIfFull();
         ++i;

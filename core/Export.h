@@ -26,9 +26,10 @@ struct ExportTarget {
 ExportTarget exportTarget(std::string fileName, ExportFormat chosen);
 
 // The list's texts in `charset`, converted to UTF-8, written in `format` through saveFile(), so
-// a failed export leaves the old file as it was. A blank line is left out of its cue, where it
-// would end a SubRip cue, and an entry that shows no text at all is left out: players drop an
-// empty cue, or read the next cue's number as its text. Raises IoError.
+// a failed export leaves the old file as it was. Blanks at a line's ends, which players drop,
+// are left out, and so is a blank line, which would end a SubRip cue, and an entry that shows no
+// text at all: players drop an empty cue, or read the next cue's number as its text. Raises
+// IoError.
 void exportSubtitleFile(const EntryList& list, const TextCharset& charset,
                         const std::string& fileName, ExportFormat format,
                         TempFiles tempFiles = TempFiles::UnnamedWhereAvailable);

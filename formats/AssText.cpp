@@ -2,8 +2,12 @@
 
 namespace {
 
-bool showsNothing(std::string_view line) {
-    return line.find_first_not_of(" \t") == std::string_view::npos;
+// The line without the blanks at its ends, which players do not show.
+std::string trimmed(const std::string& line) {
+    const std::size_t first = line.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return {};
+    return line.substr(first, line.find_last_not_of(" \t") - first + 1);
 }
 
 } // namespace
@@ -12,8 +16,8 @@ std::vector<std::string> linesOfAssText(std::string_view text) {
     std::vector<std::string> lines;
     std::string line;
     const auto endLine = [&] {
-        if (!showsNothing(line))
-            lines.push_back(std::move(line));
+        if (std::string kept = trimmed(line); !kept.empty())
+            lines.push_back(std::move(kept));
         line.clear();
     };
     for (std::size_t i = 0; i < text.size(); ++i) {

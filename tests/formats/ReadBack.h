@@ -26,15 +26,20 @@ inline void PrintTo(const Cue& cue, std::ostream* out) {
     *out << '{' << cue.start << "-" << cue.finish << " \"" << cue.text << "\"}";
 }
 
-// The cues an exported list should give: the entries that show text, their lines in UTF-8.
+// The cues an exported list should give: the entries that show text, their lines in UTF-8
+// without the blanks at their ends.
 inline std::vector<Cue> expectedCues(const EntryList& list, const TextCharset& charset) {
     std::vector<Cue> cues;
     for (const SubtitleEntry& entry : list) {
         std::string text;
         for (const ByteString* line : {&entry.firstLine, &entry.secondLine}) {
-            if (line->view().find_first_not_of(" \t") == std::string_view::npos)
+            const std::string_view bytes = *line;
+            const std::size_t first = bytes.find_first_not_of(" \t");
+            if (first == std::string_view::npos)
                 continue;
-            text += (text.empty() ? "" : "\n") + charset.toUtf8(*line);
+            const std::size_t last = bytes.find_last_not_of(" \t");
+            text +=
+                (text.empty() ? "" : "\n") + charset.toUtf8(bytes.substr(first, last - first + 1));
         }
         if (!text.empty())
             cues.push_back({std::llround(entry.startSeconds * 1000),
@@ -138,6 +143,16 @@ end)
     return texts;
 }
 
+// FFmpeg's readers keep the first 4 KiB of a line: the joined lines of a broken file can be
+// longer.
+inline bool longestLineFits(const std::string& text) {
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        if (end - start > 4000)
+            return false;
+    return text.size() - start <= 4000;
+}
+
 // Checks that ffmpeg and mpv read `file` as `expected`; ffmpeg's times within `tolerance`.
 inline void expectReadBack(const std::string& file, const std::vector<Cue>& expected,
                            std::int64_t tolerance, const TempFolder& dir) {
@@ -145,6 +160,8 @@ inline void expectReadBack(const std::string& file, const std::vector<Cue>& expe
     ASSERT_EQ(read.size(), expected.size()) << "ffmpeg read another number of cues";
     for (std::size_t i = 0; i < read.size(); ++i) {
         SCOPED_TRACE(testing::Message() << "ffmpeg, cue " << i);
+        if (!longestLineFits(expected[i].text))
+            continue;
         EXPECT_EQ(read[i].text, expected[i].text);
         EXPECT_LE(std::abs(read[i].start - expected[i].start), tolerance);
         EXPECT_LE(std::abs(read[i].finish - expected[i].finish), tolerance);
@@ -154,7 +171,8 @@ inline void expectReadBack(const std::string& file, const std::vector<Cue>& expe
     std::vector<std::size_t> asked;
     for (std::size_t i = 0; i < expected.size(); ++i) {
         const Cue& cue = expected[i];
-        if (cue.finish - cue.start < 30 + 2 * tolerance)
+        // mpv's sub-text gives the first 500 bytes of a cue's text.
+        if (cue.finish - cue.start < 30 + 2 * tolerance || cue.text.size() > 500)
             continue;
         const std::int64_t middle = (cue.start + cue.finish) / 2;
         bool alone = true;
