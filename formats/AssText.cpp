@@ -37,11 +37,10 @@ std::vector<std::string> linesOfAssText(std::string_view text) {
             line.push_back(c);
         } else if (c == '{') {
             const std::size_t close = text.find('}', i);
-            if (close == std::string_view::npos) {
-                line.append(text.substr(i)); // no block: a brace the text really holds
-                break;
-            }
-            i = close;
+            if (close == std::string_view::npos)
+                line.push_back(c); // no block: a brace the text really holds
+            else
+                i = close;
         } else if (c == '\n') {
             endLine();
         } else if (c != '\r') {
