@@ -39,7 +39,10 @@ public:
             std::memcpy(at, text.data(), text.size());
         m_next = at + text.size();
     }
-    void put(char c) { *room(1) = c, ++m_next; }
+    void put(char c) {
+        *room(1) = c;
+        ++m_next;
+    }
 
     void flushIfFull() {
         if (m_fd >= 0 && used() >= kFlushAt)

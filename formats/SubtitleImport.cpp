@@ -37,15 +37,13 @@ constexpr std::string_view kSubtitleFormats[] = {
 constexpr std::string_view kContainerFormats[] = {"matroska,webm", "mov,mp4,m4a,3gp,3g2,mj2", "avi",
                                                   "mpegts", "ogg"};
 
-bool allowed(const AVInputFormat* format) {
-    const std::string_view name = format->name;
-    const auto in = [&](const auto& names) {
-        return std::find(std::begin(names), std::end(names), name) != std::end(names);
-    };
-    return in(kSubtitleFormats) || in(kContainerFormats);
+template <std::size_t N>
+bool isOneOf(const AVInputFormat& format, const std::string_view (&names)[N]) {
+    return std::find(std::begin(names), std::end(names), std::string_view(format.name)) !=
+           std::end(names);
 }
 
-std::string errorText(int code) {
+std::string ffmpegErrorText(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
     av_strerror(code, text, sizeof text);
     return text;
@@ -288,7 +286,7 @@ ImportedSubtitles demux(Source& source, const std::string& fileName, bool text) 
     }
     if (std::string_view(guess->name) == "vobsub")
         throw ImportError(withName(messages::kImportPictureSubtitles, "VobSub"));
-    if (!allowed(guess))
+    if (!isOneOf(*guess, kSubtitleFormats) && !isOneOf(*guess, kContainerFormats))
         throw ImportError(std::string(messages::kImportUnknownFormat));
 
     d.format = avformat_alloc_context();
@@ -300,11 +298,10 @@ ImportedSubtitles demux(Source& source, const std::string& fileName, bool text) 
     if (const int failed = avformat_open_input(&d.format, fileName.c_str(), guess, nullptr);
         failed < 0) {
         // avformat_open_input frees the context when it fails.
-        throw ImportError(withName(messages::kImportDamaged, errorText(failed)));
+        throw ImportError(withName(messages::kImportDamaged, ffmpegErrorText(failed)));
     }
-    if (!(guess->flags & AVFMT_NOFILE) &&
-        std::find(std::begin(kContainerFormats), std::end(kContainerFormats),
-                  std::string_view(guess->name)) != std::end(kContainerFormats))
+    // A container may say what its tracks hold only in their packets.
+    if (isOneOf(*guess, kContainerFormats))
         avformat_find_stream_info(d.format, nullptr);
 
     const int track = textTrack(*d.format);
@@ -323,7 +320,7 @@ ImportedSubtitles demux(Source& source, const std::string& fileName, bool text) 
         throw std::bad_alloc();
     d.decoder->pkt_timebase = stream.time_base;
     if (const int failed = avcodec_open2(d.decoder, codec, nullptr); failed < 0)
-        throw ImportError(withName(messages::kImportDamaged, errorText(failed)));
+        throw ImportError(withName(messages::kImportDamaged, ffmpegErrorText(failed)));
 
     ImportedSubtitles out;
     SubtitleDecoding decoding(out);
@@ -332,7 +329,7 @@ ImportedSubtitles demux(Source& source, const std::string& fileName, bool text) 
         if (status == AVERROR_EOF)
             break;
         if (status < 0)
-            throw ImportError(withName(messages::kImportDamaged, errorText(status)));
+            throw ImportError(withName(messages::kImportDamaged, ffmpegErrorText(status)));
         if (d.packet->stream_index == track)
             decoding.take(*d.decoder, *d.packet, stream.time_base);
         av_packet_unref(d.packet);
