@@ -25,4 +25,20 @@ inline constexpr std::string_view kPositionRefused = "Can not position to there!
 inline constexpr std::string_view kPositionCaption = "New Position";
 inline constexpr std::string_view kPositionPrompt = "Please enter the new position:";
 
+// Import: the notice after it, %d standing for a count, and why a file could not be imported.
+inline constexpr std::string_view kImportRead = "Entries read: %d.";
+inline constexpr std::string_view kImportJoined =
+    "Entries whose lines past the second were joined to the second: %d.";
+inline constexpr std::string_view kImportNotTaken = "Subtitles not taken: %d";
+inline constexpr std::string_view kImportWithoutTime = "%d without a start or finish time";
+inline constexpr std::string_view kImportOutOfRange = "%d outside 00:00:00:000 to 99:59:59:999";
+inline constexpr std::string_view kImportUnreadable = "%d whose text could not be read";
+inline constexpr std::string_view kImportUnknownFormat =
+    "Error: The file is no subtitle file or video that can be imported.";
+inline constexpr std::string_view kImportNoTextSubtitles =
+    "Error: The file has no text subtitles to import.";
+inline constexpr std::string_view kImportPictureSubtitles =
+    "Error: The file's subtitles are pictures (%s), which can not be imported as text.";
+inline constexpr std::string_view kImportDamaged = "Error: The file is damaged: %s";
+
 } // namespace messages

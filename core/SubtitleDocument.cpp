@@ -100,6 +100,29 @@ void SubtitleDocument::save(const std::string& fileName) const {
     writeSubtitleFile(m_entries, fileName);
 }
 
+void SubtitleDocument::exportTo(const std::string& fileName, ExportFormat format) const {
+    exportSubtitleFile(m_entries, m_charset, fileName, format);
+}
+
+void SubtitleDocument::takeImported(std::vector<SubtitleEntry> entries) {
+    startNewList();
+    m_linesSkipped = false;
+    // In small batches, so that no third copy of a long list's entries is ever made.
+    constexpr std::size_t kBatch = 4096;
+    for (std::size_t first = 0; first < entries.size(); first += kBatch) {
+        EntryList::Batch batch(m_entries);
+        for (std::size_t i = first; i < std::min(entries.size(), first + kBatch); ++i) {
+            SubtitleEntry& entry = entries[i];
+            entry.firstLine = batch.keep(entry.firstLine);
+            entry.secondLine = batch.keep(entry.secondLine);
+            batch.add(std::move(entry));
+        }
+        m_entries.appendAll(batch);
+    }
+    if (const int last = m_entries.count() - 1; last >= 0)
+        tell([&](DocumentListener& l) { l.entriesInserted(0, last); });
+}
+
 void SubtitleDocument::addListener(DocumentListener& listener) {
     m_listeners.push_back(&listener);
 }

@@ -3,6 +3,7 @@
 #include "core/CharsetDetector.h"
 #include "core/DocumentListener.h"
 #include "core/EntryList.h"
+#include "core/Export.h"
 #include "core/TimeShift.h"
 
 #include <string>
@@ -45,6 +46,8 @@ public:
     bool isOpened() const { return m_opened; }
     const ShiftAmount& shiftAmount() const { return m_shift; }
     const SubtitleEntry& pendingEntry() const { return m_pending; }
+    // What decides the character set of a file whose text says too little.
+    const CharsetFallback& charsetFallback() const { return m_fallback; }
 
     // Makes an entry of two typed time texts and two lines, all UTF-8, and puts it at its place
     // in time. The times are read first, the start before the finish, by characters.
@@ -73,6 +76,11 @@ public:
 
     // Writes the list as a subtitle file, replacing whatever file has the name.
     void save(const std::string& fileName) const;
+    // Writes the list in a standard format, in UTF-8, as safely as save().
+    void exportTo(const std::string& fileName, ExportFormat format) const;
+    // Replaces the list with entries in UTF-8, as startNewList() and readFile() would; their
+    // texts may be borrowed from storage that the caller keeps until this returns.
+    void takeImported(std::vector<SubtitleEntry> entries);
 
     // A listener stays until it is removed; it must be removed before it goes.
     void addListener(DocumentListener& listener);

@@ -1,11 +1,14 @@
-// vantrel-roundtrip IN OUT [--append FILE]... [--shift HOUR MIN SEC MSEC add|sub]
+// vantrel-roundtrip [--import] IN OUT [--append FILE]... [--shift HOUR MIN SEC MSEC add|sub]
+//                  [--export srt|vtt|ass]
 //
-// Drives the program's document from the command line the way its file commands do: open IN,
-// append each FILE, shift, save to OUT. Whatever fails, the list as it stands is still saved.
+// Drives the program's document from the command line the way its file commands do: open IN
+// (or import it), append each FILE, shift, save (or export) to OUT. Whatever fails, the list as
+// it stands is still saved.
 #include "core/Errors.h"
 #include "core/Messages.h"
 #include "core/SubtitleDocument.h"
 #include "core/storage/HeapAdvice.h"
+#include "formats/SubtitleImport.h"
 
 #include <cstdio>
 #include <cstring>
@@ -21,11 +24,13 @@ struct Options {
     std::string in, out;
     std::vector<std::string> appends;
     std::optional<ShiftAmount> shift;
+    bool import = false;
+    std::optional<ExportFormat> exportFormat;
 };
 
 int usage() {
-    std::fputs("usage: vantrel-roundtrip IN OUT [--append FILE]... "
-               "[--shift HOUR MIN SEC MSEC add|sub]\n",
+    std::fputs("usage: vantrel-roundtrip [--import] IN OUT [--append FILE]... "
+               "[--shift HOUR MIN SEC MSEC add|sub] [--export srt|vtt|ass]\n",
                stderr);
     return 2;
 }
@@ -43,6 +48,18 @@ bool parse(int argc, char** argv, Options& options) {
             options.shift =
                 ShiftAmount{argv[i + 1], argv[i + 2], argv[i + 3], argv[i + 4], direction == "add"};
             i += 5;
+        } else if (arg == "--import") {
+            options.import = true;
+        } else if (arg == "--export" && i + 1 < argc) {
+            const std::string format = argv[++i];
+            if (format == "srt")
+                options.exportFormat = ExportFormat::SubRip;
+            else if (format == "vtt")
+                options.exportFormat = ExportFormat::WebVtt;
+            else if (format == "ass")
+                options.exportFormat = ExportFormat::AdvancedSubStation;
+            else
+                return false;
         } else if (arg.rfind("--", 0) == 0) {
             return false;
         } else {
@@ -74,7 +91,13 @@ void run(const Options& options, SubtitleDocument& document) {
         }
     } notice{document, linesSkipped};
     document.startNewList();
-    document.readFile(options.in);
+    if (options.import) {
+        ImportedSubtitles imported = importSubtitles(options.in, document.charsetFallback());
+        document.takeImported(std::move(imported.entries));
+        say(imported.report.notice());
+    } else {
+        document.readFile(options.in);
+    }
     for (const std::string& file : options.appends) {
         linesSkipped |= document.lastReadSkippedLines();
         if (document.appendFile(file) == AppendOutcome::StoppedAtTimeOrder)
@@ -108,7 +131,10 @@ int main(int argc, char** argv) {
         status = 1;
     }
     try {
-        document->save(options.out);
+        if (options.exportFormat)
+            document->exportTo(options.out, *options.exportFormat);
+        else
+            document->save(options.out);
     } catch (const std::exception& error) {
         report(error);
         status = 1;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -20,6 +21,10 @@ public:
     // a cancelled dialog gives an empty name.
     virtual QString openFileName() = 0;
     virtual QString saveFileName() = 0;
+    // The export dialog: a save dialog with a choice of `filters` ("SubRip (*.srt)", ...). It
+    // remembers the name and the filter last chosen in it; `filter` learns the index of the one
+    // chosen. A cancelled dialog gives an empty name.
+    virtual QString exportFileName(const QStringList& filters, int& filter) = 0;
     // The error box: caption "Vantrel", error icon, OK.
     virtual void showError(const QString& text) = 0;
 };

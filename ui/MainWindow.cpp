@@ -1,7 +1,9 @@
 #include "ui/MainWindow.h"
 
+#include "core/Export.h"
 #include "core/Messages.h"
 #include "core/SafeSave.h"
+#include "formats/SubtitleImport.h"
 #include "playback/AccessibleDisplay.h"
 #include "playback/CaptionWatcher.h"
 #include "ui/DisplayText.h"
@@ -143,6 +145,7 @@ struct MainWindow::MenuItem {
     const char* name;
     const char* caption;
     void (*command)(MainWindow&);
+    bool separatorBefore = false;
 };
 
 // clang-format off
@@ -151,6 +154,8 @@ const MainWindow::MenuItem MainWindow::kMenuItems[] = {
     {"File", "saveSubtitleAction", "Save Subfile", [](MainWindow& w) { w.saveSubtitle(); }},
     {"File", "openSubtitleAction", "Open subfile", [](MainWindow& w) { w.openSubtitle(); }},
     {"File", "exitAction", "Exit", [](MainWindow& w) { w.exitProgram(); }},
+    {"File", "exportAction", "Export…", [](MainWindow& w) { w.exportSubtitle(); }, true},
+    {"File", "importAction", "Import…", [](MainWindow& w) { w.importSubtitle(); }},
     {"Edit", "appendSubtitleAction", "Hozzáfüz", [](MainWindow& w) { w.appendSubtitle(); }},
     {"Edit", "shiftAction", "Eltol", [](MainWindow& w) { w.shiftAllEntries(); }},
 };
@@ -279,6 +284,8 @@ void MainWindow::buildMenus() {
             menu = bar->addMenu(title);
             menu->setObjectName(title.toLower() + QStringLiteral("Menu"));
         }
+        if (item.separatorBefore)
+            menu->addSeparator();
         QAction* action = menu->addAction(QString::fromUtf8(item.caption));
         action->setObjectName(QString::fromLatin1(item.name));
         const auto command = item.command;
@@ -485,6 +492,44 @@ void MainWindow::appendSubtitle() {
     m_entryTable->showEntriesGrowing();
     if (m_document.lastReadSkippedLines())
         tell(messages::kLinesSkipped);
+}
+
+void MainWindow::exportSubtitle() {
+    static const struct {
+        const char* filter;
+        ExportFormat format;
+    } formats[] = {
+        {"SubRip (*.srt)", ExportFormat::SubRip},
+        {"WebVTT (*.vtt)", ExportFormat::WebVtt},
+        {"Advanced SubStation (*.ass)", ExportFormat::AdvancedSubStation},
+    };
+    QStringList filters;
+    for (const auto& format : formats)
+        filters << QString::fromLatin1(format.filter);
+    int filter = 0;
+    const QString name = m_dialogs.exportFileName(filters, filter);
+    if (name.isEmpty())
+        return;
+    const ExportTarget target = exportTarget(QFile::encodeName(name).toStdString(),
+                                             formats[std::clamp(filter, 0, 2)].format);
+    if (nameIsTaken(target.fileName) && !ask(messages::kConfirmOverwrite))
+        return;
+    m_document.exportTo(target.fileName, target.format);
+}
+
+void MainWindow::importSubtitle() {
+    const QString name = m_dialogs.openFileName();
+    if (name.isEmpty())
+        return;
+    // Read first: a file that cannot be imported leaves the list and the fields as they were.
+    ImportedSubtitles imported =
+        importSubtitles(QFile::encodeName(name).toStdString(), m_document.charsetFallback());
+    for (QLineEdit* edit : {m_firstLineEdit, m_startTimeEdit, m_finishTimeEdit, m_secondLineEdit})
+        edit->clear();
+    m_document.takeImported(std::move(imported.entries));
+    m_entryTable->resetRows();
+    m_entryTable->showEntriesGrowing();
+    tell(imported.report.notice());
 }
 
 void MainWindow::shiftAllEntries() {

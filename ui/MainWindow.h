@@ -64,6 +64,8 @@ private:
     void exitProgram();
     void appendSubtitle();
     void shiftAllEntries();
+    void exportSubtitle();
+    void importSubtitle();
 
     // The strips, from what the watcher found covering the position.
     void showCaption(const QByteArray& firstLine, const QByteArray& secondLine, bool found);

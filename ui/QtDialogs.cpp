@@ -5,6 +5,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 
+#include <algorithm>
+
 namespace {
 
 const QString kTitle = QStringLiteral("Vantrel");
@@ -46,6 +48,19 @@ QString QtDialogs::saveFileName() {
                                                       QFileDialog::DontConfirmOverwrite);
     if (!name.isEmpty())
         m_lastSaved = name;
+    return name;
+}
+
+QString QtDialogs::exportFileName(const QStringList& filters, int& filter) {
+    QString selected = filters.value(m_lastExportFilter);
+    const QString name = QFileDialog::getSaveFileName(m_parent, {}, m_lastExported,
+                                                      filters.join(QStringLiteral(";;")), &selected,
+                                                      QFileDialog::DontConfirmOverwrite);
+    if (name.isEmpty())
+        return name;
+    m_lastExported = name;
+    m_lastExportFilter = std::max(0, static_cast<int>(filters.indexOf(selected)));
+    filter = m_lastExportFilter;
     return name;
 }
 

@@ -14,10 +14,13 @@ public:
                                  const QString& text) override;
     QString openFileName() override;
     QString saveFileName() override;
+    QString exportFileName(const QStringList& filters, int& filter) override;
     void showError(const QString& text) override;
 
 private:
     QWidget* m_parent = nullptr;
     QString m_lastOpened;
     QString m_lastSaved;
+    QString m_lastExported;
+    int m_lastExportFilter = 0;
 };

@@ -8,6 +8,7 @@
 #include <deque>
 #include <functional>
 #include <optional>
+#include <utility>
 
 // Answers the boxes from scripts and keeps a log of what was shown, as "kind: text".
 class FakeDialogs : public Dialogs {
@@ -36,6 +37,14 @@ public:
             whileChoosing();
         return next(saveAnswers, QString());
     }
+    QString exportFileName(const QStringList& filters, int& filter) override {
+        log << "export: " + filters.join(";;");
+        if (whileChoosing)
+            whileChoosing();
+        const auto [name, chosen] = next(exportAnswers, std::pair<QString, int>());
+        filter = chosen;
+        return name;
+    }
     void showError(const QString& text) override { log << "error: " + text; }
 
     QStringList log;
@@ -43,6 +52,8 @@ public:
     std::deque<std::optional<QString>> inputAnswers;
     std::deque<QString> openAnswers;
     std::deque<QString> saveAnswers;
+    // A name and the index of the filter chosen with it.
+    std::deque<std::pair<QString, int>> exportAnswers;
     // Runs while the input box is open, e.g. to let the video play on meanwhile.
     std::function<void()> whileAsking;
     // Runs while a file dialog is open, e.g. to look at what a command did before asking.

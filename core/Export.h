@@ -1,0 +1,38 @@
+#pragma once
+
+#include "core/EntryList.h"
+#include "core/SafeSave.h"
+#include "core/TextCharset.h"
+
+#include <string>
+#include <string_view>
+
+// The standard formats that players, editors and streaming sites read, all in UTF-8.
+enum class ExportFormat {
+    SubRip,             // .srt: numbered from 1, HH:MM:SS,mmm, CR LF
+    WebVtt,             // .vtt: WEBVTT header, HH:MM:SS.mmm, LF, & < > escaped
+    AdvancedSubStation, // .ass: one default style, H:MM:SS.cc, \N between the lines
+};
+
+// ".srt", ".vtt", ".ass".
+std::string_view extensionOf(ExportFormat format);
+
+// Where an export goes and in what format: a name whose extension names a format is written in
+// that format; any other name in `chosen`, and a name without an extension gets `chosen`'s.
+struct ExportTarget {
+    std::string fileName;
+    ExportFormat format;
+};
+ExportTarget exportTarget(std::string fileName, ExportFormat chosen);
+
+// The list's texts in `charset`, converted to UTF-8, written in `format` through saveFile(), so
+// a failed export leaves the old file as it was. Blanks at a line's ends, which players drop,
+// are left out, and so is a blank line, which would end a SubRip cue, and an entry that shows no
+// text at all: players drop an empty cue, or read the next cue's number as its text. Raises
+// IoError.
+void exportSubtitleFile(const EntryList& list, const TextCharset& charset,
+                        const std::string& fileName, ExportFormat format,
+                        TempFiles tempFiles = TempFiles::UnnamedWhereAvailable);
+
+// The bytes exportSubtitleFile() writes.
+std::string exportedText(const EntryList& list, const TextCharset& charset, ExportFormat format);

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+// What an import did with the cues it found, told to the user once it is over.
+struct ImportReport {
+    int read = 0;
+    // Entries whose lines past the second were joined to the second.
+    int joined = 0;
+    // Cues that could not be taken, by reason.
+    int withoutTime = 0;
+    int outOfRange = 0;
+    int unreadable = 0;
+
+    int notTaken() const { return withoutTime + outOfRange + unreadable; }
+    // One notice: how many entries were read, and how many were joined or not taken and why.
+    std::string notice() const;
+};

@@ -1,0 +1,421 @@
+#include "formats/SubtitleImport.h"
+
+#include "core/Errors.h"
+#include "core/FileDescriptor.h"
+#include "core/Messages.h"
+#include "formats/AssText.h"
+#include "formats/ImportError.h"
+#include "formats/TextFileDecoding.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/error.h>
+#include <libavutil/log.h>
+}
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr std::size_t kSniffSize = 64 << 10;
+constexpr int kIoBufferSize = 64 << 10;
+constexpr std::int64_t kLastMillisecond = 100LL * 3600 * 1000 - 1;
+
+// The demuxers that read subtitle files, and the containers whose tracks are looked at. Any
+// other guess (a playlist, raw text, an image) counts as a file with nothing to import.
+constexpr std::string_view kSubtitleFormats[] = {
+    "aqtitle",    "ass",      "jacosub", "lrc", "microdvd", "mpl2", "mpsub",
+    "pjs",        "realtext", "sami",    "scc", "srt",      "stl",  "subviewer",
+    "subviewer1", "vplayer",  "webvtt",  "sup", "dvbsub"};
+constexpr std::string_view kContainerFormats[] = {"matroska,webm", "mov,mp4,m4a,3gp,3g2,mj2", "avi",
+                                                  "mpegts", "ogg"};
+
+template <std::size_t N>
+bool isOneOf(const AVInputFormat& format, const std::string_view (&names)[N]) {
+    return std::find(std::begin(names), std::end(names), std::string_view(format.name)) !=
+           std::end(names);
+}
+
+std::string ffmpegErrorText(int code) {
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof text);
+    return text;
+}
+
+std::string withName(std::string_view message, std::string_view name) {
+    std::string text(message);
+    if (const auto at = text.find("%s"); at != std::string::npos)
+        text.replace(at, 2, name);
+    return text;
+}
+
+// Where FFmpeg reads from: bytes in memory, or an open regular file.
+class Source {
+public:
+    virtual ~Source() = default;
+    virtual int read(std::uint8_t* to, int size) = 0;
+    virtual std::int64_t seek(std::int64_t offset, int whence) = 0;
+};
+
+class MemorySource : public Source {
+public:
+    explicit MemorySource(std::string_view bytes) : m_bytes(bytes) {}
+
+    int read(std::uint8_t* to, int size) override {
+        const std::size_t n = std::min(static_cast<std::size_t>(size), m_bytes.size() - m_pos);
+        if (n == 0)
+            return AVERROR_EOF;
+        std::memcpy(to, m_bytes.data() + m_pos, n);
+        m_pos += n;
+        return static_cast<int>(n);
+    }
+    std::int64_t seek(std::int64_t offset, int whence) override {
+        const auto size = static_cast<std::int64_t>(m_bytes.size());
+        std::int64_t at = offset;
+        if (whence == AVSEEK_SIZE)
+            return size;
+        if (whence == SEEK_CUR)
+            at += static_cast<std::int64_t>(m_pos);
+        else if (whence == SEEK_END)
+            at += size;
+        if (at < 0 || at > size)
+            return AVERROR(EINVAL);
+        m_pos = static_cast<std::size_t>(at);
+        return at;
+    }
+
+private:
+    std::string_view m_bytes;
+    std::size_t m_pos = 0;
+};
+
+class FileSource : public Source {
+public:
+    explicit FileSource(int fd) : m_fd(fd) {}
+
+    int read(std::uint8_t* to, int size) override {
+        for (;;) {
+            const ssize_t n = ::read(m_fd, to, static_cast<std::size_t>(size));
+            if (n > 0)
+                return static_cast<int>(n);
+            if (n == 0)
+                return AVERROR_EOF;
+            if (errno != EINTR) {
+                m_error = errno;
+                return AVERROR(errno);
+            }
+        }
+    }
+    std::int64_t seek(std::int64_t offset, int whence) override {
+        if (whence == AVSEEK_SIZE) {
+            struct stat st {};
+            return ::fstat(m_fd, &st) == 0 ? st.st_size : AVERROR(errno);
+        }
+        const off_t at = ::lseek(m_fd, offset, whence);
+        return at < 0 ? AVERROR(errno) : at;
+    }
+    // The errno of a failed read, or 0.
+    int error() const { return m_error; }
+
+private:
+    int m_fd;
+    int m_error = 0;
+};
+
+int readSource(void* source, std::uint8_t* to, int size) {
+    return static_cast<Source*>(source)->read(to, size);
+}
+
+std::int64_t seekSource(void* source, std::int64_t offset, int whence) {
+    if (whence & AVSEEK_SIZE)
+        whence = AVSEEK_SIZE;
+    return static_cast<Source*>(source)->seek(offset, whence & ~AVSEEK_FORCE);
+}
+
+// A demuxer never opens another file or a URL named inside the one being imported.
+int refuseToOpen(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**) {
+    return AVERROR(EPERM);
+}
+
+// FFmpeg's objects, freed whatever way the import ends.
+struct Demuxer {
+    AVIOContext* io = nullptr;
+    AVFormatContext* format = nullptr;
+    AVCodecContext* decoder = nullptr;
+    AVPacket* packet = nullptr;
+
+    ~Demuxer() {
+        av_packet_free(&packet);
+        avcodec_free_context(&decoder);
+        avformat_close_input(&format);
+        if (io)
+            av_freep(&io->buffer);
+        avio_context_free(&io);
+    }
+};
+
+// Whether a cue's raw text holds nothing but markup and blanks, as SAMI's "&nbsp;" that ends the
+// line before it, which FFmpeg's decoder refuses.
+bool showsNoText(const AVPacket& packet) {
+    const std::string_view text(reinterpret_cast<const char*>(packet.data),
+                                static_cast<std::size_t>(std::max(packet.size, 0)));
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const char close = c == '<' ? '>' : c == '&' ? ';' : c == '{' ? '}' : '\0';
+        if (close) {
+            const std::size_t end = text.find(close, i);
+            if (end == std::string_view::npos)
+                return false;
+            i = end;
+        } else if (c != ' ' && c != '\t' && c != '\r' && c != '\n') {
+            return false;
+        }
+    }
+    return true;
+}
+
+class SubtitleDecoding {
+public:
+    explicit SubtitleDecoding(ImportedSubtitles& out) : m_out(out) {}
+
+    // Decodes the packet's cue and takes it with the packet's times. A cue that shows nothing only
+    // clears the screen (MP4 has one in every gap, SAMI one after each line), and so does one
+    // without a finish time that cannot be decoded.
+    void take(AVCodecContext& decoder, AVPacket& packet, AVRational timeBase) {
+        ImportReport& report = m_out.report;
+        const bool timed = packet.pts != AV_NOPTS_VALUE && packet.duration >= 0;
+        AVSubtitle subtitle{};
+        int got = 0;
+        const bool decoded = avcodec_decode_subtitle2(&decoder, &subtitle, &got, &packet) >= 0;
+        std::vector<std::string> lines;
+        for (unsigned i = 0; decoded && got && i < subtitle.num_rects; ++i) {
+            const AVSubtitleRect& rect = *subtitle.rects[i];
+            std::vector<std::string> more;
+            if (rect.type == SUBTITLE_ASS && rect.ass)
+                more = linesOfAssText(textOfAssEvent(rect.ass));
+            else if (rect.type == SUBTITLE_TEXT && rect.text)
+                more = linesOfAssText(rect.text);
+            std::move(more.begin(), more.end(), std::back_inserter(lines));
+        }
+        const auto offset = static_cast<std::int64_t>(got ? subtitle.start_display_time : 0);
+        avsubtitle_free(&subtitle);
+        if (!timed) {
+            if (decoded && !lines.empty())
+                ++report.withoutTime;
+            return;
+        }
+        if (!decoded) {
+            if (!showsNoText(packet))
+                ++report.unreadable;
+            return;
+        }
+        if (lines.empty())
+            return;
+        const AVRational milliseconds{1, 1000};
+        const std::int64_t start = av_rescale_q(packet.pts, timeBase, milliseconds) + offset;
+        const std::int64_t finish =
+            av_rescale_q(packet.pts + packet.duration, timeBase, milliseconds);
+        if (start < 0 || finish < 0 || start > kLastMillisecond || finish > kLastMillisecond) {
+            ++report.outOfRange;
+            return;
+        }
+        SubtitleEntry entry;
+        entry.setTimes(digitsFromMilliseconds(start), digitsFromMilliseconds(finish));
+        if (!lines.empty())
+            entry.firstLine = m_out.texts->store(lines[0]);
+        if (lines.size() > 2) {
+            std::string joined = std::move(lines[1]);
+            for (std::size_t i = 2; i < lines.size(); ++i)
+                joined += ' ' + lines[i];
+            lines[1] = std::move(joined);
+            ++report.joined;
+        }
+        if (lines.size() > 1)
+            entry.secondLine = m_out.texts->store(lines[1]);
+        m_out.entries.push_back(std::move(entry));
+        ++report.read;
+    }
+
+private:
+    ImportedSubtitles& m_out;
+};
+
+// The first text subtitle track; raises ImportError when there is none.
+int textTrack(const AVFormatContext& format) {
+    const AVCodecDescriptor* picture = nullptr;
+    for (unsigned i = 0; i < format.nb_streams; ++i) {
+        const AVCodecParameters& codec = *format.streams[i]->codecpar;
+        if (codec.codec_type != AVMEDIA_TYPE_SUBTITLE)
+            continue;
+        const AVCodecDescriptor* descriptor = avcodec_descriptor_get(codec.codec_id);
+        if (descriptor && (descriptor->props & AV_CODEC_PROP_TEXT_SUB))
+            return static_cast<int>(i);
+        if (descriptor && (descriptor->props & AV_CODEC_PROP_BITMAP_SUB) && !picture)
+            picture = descriptor;
+    }
+    if (picture)
+        throw ImportError(withName(messages::kImportPictureSubtitles, picture->long_name));
+    throw ImportError(std::string(messages::kImportNoTextSubtitles));
+}
+
+ImportedSubtitles demux(Source& source, const std::string& fileName, bool text) {
+    Demuxer d;
+    auto* buffer = static_cast<std::uint8_t*>(av_malloc(kIoBufferSize));
+    if (!buffer)
+        throw std::bad_alloc();
+    d.io = avio_alloc_context(buffer, kIoBufferSize, 0, &source, readSource, nullptr, seekSource);
+    if (!d.io) {
+        av_free(buffer);
+        throw std::bad_alloc();
+    }
+    const AVInputFormat* guess = nullptr;
+    bool guessedSubRip = false;
+    if (av_probe_input_buffer2(d.io, &guess, fileName.c_str(), nullptr, 0, 0) < 0 || !guess) {
+        // FFmpeg only recognises SubRip by its numbers; its reader takes cues without them.
+        if (!text)
+            throw ImportError(std::string(messages::kImportUnknownFormat));
+        guess = av_find_input_format("srt");
+        guessedSubRip = true;
+    }
+    if (std::string_view(guess->name) == "vobsub")
+        throw ImportError(withName(messages::kImportPictureSubtitles, "VobSub"));
+    if (!isOneOf(*guess, kSubtitleFormats) && !isOneOf(*guess, kContainerFormats))
+        throw ImportError(std::string(messages::kImportUnknownFormat));
+
+    d.format = avformat_alloc_context();
+    if (!d.format)
+        throw std::bad_alloc();
+    d.format->pb = d.io;
+    d.format->flags |= AVFMT_FLAG_CUSTOM_IO;
+    d.format->io_open = refuseToOpen;
+    if (const int failed = avformat_open_input(&d.format, fileName.c_str(), guess, nullptr);
+        failed < 0) {
+        // avformat_open_input frees the context when it fails.
+        throw ImportError(withName(messages::kImportDamaged, ffmpegErrorText(failed)));
+    }
+    // A container may say what its tracks hold only in their packets.
+    if (isOneOf(*guess, kContainerFormats))
+        avformat_find_stream_info(d.format, nullptr);
+
+    const int track = textTrack(*d.format);
+    for (unsigned i = 0; i < d.format->nb_streams; ++i)
+        d.format->streams[i]->discard =
+            static_cast<int>(i) == track ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+    AVStream& stream = *d.format->streams[track];
+    const AVCodec* codec = avcodec_find_decoder(stream.codecpar->codec_id);
+    if (!codec)
+        throw ImportError(std::string(messages::kImportNoTextSubtitles));
+    d.decoder = avcodec_alloc_context3(codec);
+    d.packet = av_packet_alloc();
+    if (!d.decoder || !d.packet)
+        throw std::bad_alloc();
+    if (avcodec_parameters_to_context(d.decoder, stream.codecpar) < 0)
+        throw std::bad_alloc();
+    d.decoder->pkt_timebase = stream.time_base;
+    if (const int failed = avcodec_open2(d.decoder, codec, nullptr); failed < 0)
+        throw ImportError(withName(messages::kImportDamaged, ffmpegErrorText(failed)));
+
+    ImportedSubtitles out;
+    SubtitleDecoding decoding(out);
+    for (;;) {
+        const int status = av_read_frame(d.format, d.packet);
+        if (status == AVERROR_EOF)
+            break;
+        if (status < 0)
+            throw ImportError(withName(messages::kImportDamaged, ffmpegErrorText(status)));
+        if (d.packet->stream_index == track)
+            decoding.take(*d.decoder, *d.packet, stream.time_base);
+        av_packet_unref(d.packet);
+    }
+    if (out.report.read + out.report.notTaken() == 0)
+        throw ImportError(std::string(guessedSubRip ? messages::kImportUnknownFormat
+                                                    : messages::kImportNoTextSubtitles));
+    std::stable_sort(out.entries.begin(), out.entries.end(),
+                     [](const SubtitleEntry& a, const SubtitleEntry& b) {
+                         return a.startSeconds < b.startSeconds;
+                     });
+    return out;
+}
+
+ImportedSubtitles importText(std::string bytes, const std::string& fileName,
+                             const CharsetFallback& fallback) {
+    const std::string text = utf8TextOf(std::move(bytes), fallback);
+    MemorySource source(text);
+    return demux(source, fileName, true);
+}
+
+// Reads until `bytes` holds `limit` bytes or the file ends; false when it ended first.
+bool readUpTo(int fd, std::string& bytes, std::size_t limit, const std::string& fileName) {
+    std::size_t size = bytes.size();
+    bytes.resize(limit);
+    while (size < limit) {
+        const ssize_t n = ::read(fd, bytes.data() + size, limit - size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            throw IoError::fromErrno(errno, fileName);
+        if (n == 0)
+            break;
+        size += static_cast<std::size_t>(n);
+    }
+    bytes.resize(size);
+    return size == limit;
+}
+
+// FFmpeg's own messages would go to the terminal; what matters reaches the user as an error.
+void quietFfmpeg() {
+    av_log_set_level(AV_LOG_QUIET);
+}
+
+} // namespace
+
+ImportedSubtitles importSubtitleBytes(std::string bytes, const std::string& fileName,
+                                      const CharsetFallback& fallback) {
+    quietFfmpeg();
+    if (looksLikeText(std::string_view(bytes).substr(0, kSniffSize)))
+        return importText(std::move(bytes), fileName, fallback);
+    MemorySource source(bytes);
+    return demux(source, fileName, false);
+}
+
+ImportedSubtitles importSubtitles(const std::string& fileName, const CharsetFallback& fallback) {
+    quietFfmpeg();
+    // As for "Open subfile": opening never waits, and only a regular file is read.
+    const Fd file(::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!file.valid())
+        throw IoError::fromErrno(errno == ENXIO ? EACCES : errno, fileName);
+    const int fd = file.get();
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        throw IoError::fromErrno(errno, fileName);
+    if (!S_ISREG(st.st_mode))
+        throw IoError(IoCode::AccessDenied);
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+
+    std::string bytes;
+    const bool more = readUpTo(fd, bytes, kSniffSize, fileName);
+    if (!looksLikeText(bytes)) {
+        if (::lseek(fd, 0, SEEK_SET) < 0)
+            throw IoError::fromErrno(errno, fileName);
+        FileSource source(fd);
+        try {
+            return demux(source, fileName, false);
+        } catch (const ImportError&) {
+            if (source.error())
+                throw IoError::fromErrno(source.error(), fileName);
+            throw;
+        }
+    }
+    // A text file is read whole, however its size changes meanwhile.
+    std::size_t limit = std::max(static_cast<std::size_t>(st.st_size) + 1, 2 * kSniffSize);
+    while (more && readUpTo(fd, bytes, limit, fileName))
+        limit *= 2;
+    return importText(std::move(bytes), fileName, fallback);
+}

@@ -1,0 +1,80 @@
+#include "formats/TextFileDecoding.h"
+
+#include "core/Utf8.h"
+
+namespace {
+
+bool startsWith(std::string_view bytes, std::string_view prefix) {
+    return bytes.substr(0, prefix.size()) == prefix;
+}
+
+// A unit that is no whole character reads as U+FFFD.
+std::string fromUtf16(std::string_view bytes, bool little) {
+    const auto unit = [&](std::size_t i) -> char32_t {
+        const auto a = static_cast<unsigned char>(bytes[i]);
+        const auto b = static_cast<unsigned char>(bytes[i + 1]);
+        return little ? (b << 8 | a) : (a << 8 | b);
+    };
+    std::string out;
+    out.reserve(bytes.size());
+    std::size_t i = 0;
+    while (i + 1 < bytes.size()) {
+        const char32_t u = unit(i);
+        if (u >= 0xD800 && u < 0xDC00 && i + 3 < bytes.size() && unit(i + 2) >= 0xDC00 &&
+            unit(i + 2) < 0xE000) {
+            appendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (unit(i + 2) - 0xDC00));
+            i += 4;
+        } else {
+            appendUtf8(out, u >= 0xD800 && u < 0xE000 ? 0xFFFD : u);
+            i += 2;
+        }
+    }
+    if (i < bytes.size())
+        appendUtf8(out, 0xFFFD);
+    return out;
+}
+
+std::string repairedUtf8(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        const std::size_t at = i;
+        if (nextUtf8Character(bytes, i)) {
+            out.append(bytes.substr(at, i - at));
+        } else {
+            appendUtf8(out, 0xFFFD);
+            ++i;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+std::string utf8TextOf(std::string bytes, const CharsetFallback& fallback) {
+    if (startsWith(bytes, "\xEF\xBB\xBF"))
+        bytes.erase(0, 3);
+    else if (startsWith(bytes, "\xFF\xFE") || startsWith(bytes, "\xFE\xFF"))
+        return fromUtf16(std::string_view(bytes).substr(2), bytes[0] == '\xFF');
+    if (isValidUtf8(bytes))
+        return bytes;
+    CharsetDetector detector(fallback);
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        std::size_t end = bytes.find_first_of("\r\n", start);
+        if (end == std::string::npos)
+            end = bytes.size();
+        detector.feed(std::string_view(bytes).substr(start, end - start));
+        start = end + 1;
+    }
+    const TextCharset charset = detector.result();
+    if (charset.isUtf8()) // the user chose UTF-8 for a file that is none
+        return repairedUtf8(bytes);
+    return charset.toUtf8(bytes);
+}
+
+bool looksLikeText(std::string_view start) {
+    return startsWith(start, "\xFF\xFE") || startsWith(start, "\xFE\xFF") ||
+           start.find('\0') == std::string_view::npos;
+}
