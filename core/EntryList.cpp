@@ -79,6 +79,28 @@ void EntryList::removeAt(int index) {
     compactIfWasteful(unused);
 }
 
+void EntryList::removeLast(int count) {
+    if (count < 0 || count > this->count())
+        throw ListIndexError(this->count() - count);
+    TextArena unused;
+    const Change change(*this);
+    for (int i = 0; i < count; ++i) {
+        m_textBytesInUse -= textBytes(m_entries.back());
+        m_entries.erase(m_entries.size() - 1);
+    }
+    compactIfWasteful(unused);
+}
+
+void EntryList::appendCopies(const EntryList& other, int first) {
+    assert(&other != this && first >= 0);
+    const Change change(*this);
+    for (std::size_t i = static_cast<std::size_t>(first); i < other.m_entries.size(); ++i) {
+        SubtitleEntry copy = kept(other.m_entries[i]);
+        m_textBytesInUse += textBytes(copy);
+        m_entries.push_back(std::move(copy));
+    }
+}
+
 void EntryList::clear() {
     assert(m_openBatches == 0);
     Entries entries;
@@ -128,35 +150,42 @@ void EntryList::appendAll(Batch& batch) {
     batch.m_entries.clear();
 }
 
-InsertResult EntryList::insertInTimeOrder(const SubtitleEntry& entry, int* at) {
-    const int n = count();
-    if (at)
-        *at = n;
-    if (n == 0) {
-        append(entry);
-        return InsertResult::Accepted;
-    }
+std::optional<int> EntryList::placeFor(const SubtitleEntry& entry, int ignoring) const {
+    const bool skips = ignoring >= 0 && ignoring < count();
+    const int n = count() - (skips ? 1 : 0);
+    if (n == 0)
+        return 0;
+    const auto entryAt = [&](int index) -> const SubtitleEntry& {
+        return m_entries[static_cast<std::size_t>(skips && index >= ignoring ? index + 1 : index)];
+    };
     // The walk and its two tests below decide the same way for lists that are not in time order
     // (read from a file) as they always have; a binary search would not.
     int index = 0;
-    const SubtitleEntry* p = &m_entries.front();
+    const SubtitleEntry* p = &entryAt(0);
     while (index < n - 1 && entry.startSeconds > p->finishSeconds) {
         ++index;
-        p = &m_entries[static_cast<std::size_t>(index)];
+        p = &entryAt(index);
     }
     if (entry.startSeconds > p->startSeconds)
         ++index;
-    if (p->startSeconds >= entry.finishSeconds) {
-        if (at)
-            *at = index;
-        insert(index, entry);
-        return InsertResult::Accepted;
-    }
-    if (index == n && entry.startSeconds > p->finishSeconds) {
+    if (p->startSeconds >= entry.finishSeconds)
+        return index;
+    if (index == n && entry.startSeconds > p->finishSeconds)
+        return n;
+    return std::nullopt;
+}
+
+InsertResult EntryList::insertInTimeOrder(const SubtitleEntry& entry, int* at) {
+    const std::optional<int> place = placeFor(entry);
+    if (!place)
+        return InsertResult::Overlap;
+    if (at)
+        *at = *place;
+    if (*place == count())
         append(entry);
-        return InsertResult::Accepted;
-    }
-    return InsertResult::Overlap;
+    else
+        insert(*place, entry);
+    return InsertResult::Accepted;
 }
 
 void EntryList::keepChangedTexts(TextArena& unused) {

@@ -5,9 +5,11 @@
 #include "core/storage/ByteString.h"
 #include "core/storage/TextArena.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -65,6 +67,10 @@ public:
     void append(const SubtitleEntry& entry);
     void insert(int index, const SubtitleEntry& entry);
     void removeAt(int index);
+    // Removes the last `count` entries.
+    void removeLast(int count);
+    // Appends copies of the entries of `other` from `first` on, in one step.
+    void appendCopies(const EntryList& other, int first = 0);
     void clear();
     // Hands every entry over to `other`, which must be a list nobody else uses yet, and takes its
     // entries in return; nothing is copied.
@@ -78,6 +84,14 @@ public:
     // The caller has made sure that entry.startSeconds < entry.finishSeconds. `index`, if given,
     // learns where an accepted entry went.
     InsertResult insertInTimeOrder(const SubtitleEntry& entry, int* index = nullptr);
+    // Where insertInTimeOrder() would put the entry if the list were without the entry at
+    // `ignoring` (none when negative): an index of that shorter list, or nothing for an overlap.
+    std::optional<int> placeFor(const SubtitleEntry& entry, int ignoring = -1) const;
+
+    // The bytes the list takes: its entries and the blocks of their texts.
+    std::size_t footprint() const {
+        return m_entries.size() * sizeof(SubtitleEntry) + m_texts.used();
+    }
 
     // Changes entries in place, all under one lock. `changer` must not add or remove entries. A
     // text it gives an entry is taken into the list's blocks afterwards; a text moved in from
@@ -101,6 +115,28 @@ public:
     decltype(auto) read(Reader&& reader) const {
         std::lock_guard lock(m_mutex);
         return reader(static_cast<const Entries&>(m_entries), m_version);
+    }
+
+    // The version that read() gives now.
+    std::uint64_t version() const {
+        std::lock_guard lock(m_mutex);
+        return m_version;
+    }
+
+    // For threads other than the owner: calls reader(entry) for the entries from `first` on, at
+    // most `count` of them, all under one lock, unless the list has changed since `version`.
+    // Returns whether it did. A long list read a part at a time keeps the owner waiting no
+    // longer than one part takes.
+    template <class Reader>
+    bool readPart(std::uint64_t version, std::size_t first, std::size_t count,
+                  Reader&& reader) const {
+        std::lock_guard lock(m_mutex);
+        if (m_version != version)
+            return false;
+        const std::size_t end = std::min(m_entries.size(), first + count);
+        for (std::size_t i = first; i < end; ++i)
+            reader(static_cast<const Entries&>(m_entries)[i]);
+        return true;
     }
 
     auto begin() const { return m_entries.cbegin(); }

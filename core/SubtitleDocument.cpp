@@ -7,8 +7,134 @@
 #include <optional>
 #include <utility>
 
-AddOutcome SubtitleDocument::addEntry(std::string_view startText, std::string_view finishText,
-                                      std::string_view firstLine, std::string_view secondLine) {
+// The changes each command records, and how each is taken back and made again.
+struct DocumentEdits {
+    static std::size_t entryBytes(const SubtitleEntry& entry) {
+        return sizeof(SubtitleEntry) + ByteString::footprint(entry.firstLine.size()) +
+               ByteString::footprint(entry.secondLine.size());
+    }
+
+    // An entry put in at an index.
+    class Inserted : public EntryChange {
+    public:
+        Inserted(int index, const SubtitleEntry& entry) : m_index(index), m_entry(entry) {}
+        void undo(SubtitleDocument& d) override { d.eraseAt(m_index); }
+        void redo(SubtitleDocument& d) override { d.insertAt(m_index, m_entry); }
+        std::size_t bytes() const override { return entryBytes(m_entry); }
+
+    private:
+        int m_index;
+        SubtitleEntry m_entry; // owns its texts
+    };
+
+    // An entry taken out from an index.
+    class Erased : public EntryChange {
+    public:
+        Erased(int index, const SubtitleEntry& entry) : m_inserted(index, entry) {}
+        void undo(SubtitleDocument& d) override { m_inserted.redo(d); }
+        void redo(SubtitleDocument& d) override { m_inserted.undo(d); }
+        std::size_t bytes() const override { return m_inserted.bytes(); }
+
+    private:
+        Inserted m_inserted;
+    };
+
+    // Entries appended behind the first `first` ones. Taken back, they wait in a list of their
+    // own; until then they are only in the document.
+    class Appended : public EntryChange {
+    public:
+        explicit Appended(int first) : m_first(first) {}
+        void undo(SubtitleDocument& d) override { d.moveLastInto(d.count() - m_first, m_taken); }
+        void redo(SubtitleDocument& d) override { d.appendCopiesOf(m_taken); }
+        std::size_t bytes() const override { return sizeof(*this) + m_taken.footprint(); }
+
+    private:
+        int m_first;
+        EntryList m_taken;
+    };
+
+    // The list replaced as a whole: the other one waits here.
+    class ListReplaced : public EntryChange {
+    public:
+        explicit ListReplaced(std::shared_ptr<FormerEntries> other) : m_other(std::move(other)) {}
+        void undo(SubtitleDocument& d) override { d.tradeList(m_other); }
+        void redo(SubtitleDocument& d) override { d.tradeList(m_other); }
+        std::size_t bytes() const override {
+            return sizeof(*this) + sizeof(FormerEntries) + m_other->entries.footprint();
+        }
+
+    private:
+        std::shared_ptr<FormerEntries> m_other;
+    };
+
+    // Every entry moved by an amount. Moving them back by it gives every time in its normal
+    // form; the times that were in another form are kept to be given back.
+    class Shifted : public EntryChange {
+    public:
+        Shifted(ShiftAmount amount, std::vector<std::pair<int, EntryTimes>> unusual)
+            : m_amount(std::move(amount)), m_unusual(std::move(unusual)) {}
+        void undo(SubtitleDocument& d) override {
+            ShiftAmount back = m_amount;
+            back.later = !back.later;
+            shiftAllEntries(d.m_entries, back, d.m_charset);
+            d.m_entries.update([&](EntryList::Entries& entries) {
+                for (const auto& [index, times] : m_unusual)
+                    times.giveTo(entries[static_cast<std::size_t>(index)]);
+            });
+            d.tellAllChanged();
+        }
+        void redo(SubtitleDocument& d) override {
+            shiftAllEntries(d.m_entries, m_amount, d.m_charset);
+            d.tellAllChanged();
+        }
+        std::size_t bytes() const override {
+            return sizeof(*this) + m_unusual.capacity() * sizeof(m_unusual.front());
+        }
+
+    private:
+        ShiftAmount m_amount;
+        std::vector<std::pair<int, EntryTimes>> m_unusual;
+    };
+};
+
+void ChangeRecord::undo(SubtitleDocument& document) {
+    for (auto change = m_changes.rbegin(); change != m_changes.rend(); ++change)
+        (*change)->undo(document);
+}
+
+void ChangeRecord::redo(SubtitleDocument& document) {
+    for (const auto& change : m_changes)
+        change->redo(document);
+}
+
+std::size_t ChangeRecord::bytes() const {
+    std::size_t sum = sizeof(*this);
+    for (const auto& change : m_changes)
+        sum += change->bytes();
+    return sum;
+}
+
+void SubtitleDocument::startRecording() {
+    m_record = std::make_unique<ChangeRecord>();
+}
+
+ChangeRecord SubtitleDocument::stopRecording() {
+    ChangeRecord record;
+    if (m_record)
+        record = std::move(*m_record);
+    m_record.reset();
+    return record;
+}
+
+void SubtitleDocument::record(std::unique_ptr<EntryChange> change) {
+    if (m_record && !m_record->m_listReplaced)
+        m_record->m_changes.push_back(std::move(change));
+}
+
+std::optional<AddOutcome> SubtitleDocument::composeEntry(std::string_view startText,
+                                                         std::string_view finishText,
+                                                         std::string_view firstLine,
+                                                         std::string_view secondLine) {
     // In this order: an error names the first field of the start before any of the finish.
     const TimeDigits start = digitsFromTypedText(startText);
     const TimeDigits finish = digitsFromTypedText(finishText);
@@ -22,37 +148,121 @@ AddOutcome SubtitleDocument::addEntry(std::string_view startText, std::string_vi
         return AddOutcome::NotInCharset;
     m_pending.firstLine = *text;
     m_pending.secondLine = *text2;
+    return std::nullopt;
+}
+
+AddOutcome SubtitleDocument::addEntry(std::string_view startText, std::string_view finishText,
+                                      std::string_view firstLine, std::string_view secondLine) {
+    if (const std::optional<AddOutcome> refused =
+            composeEntry(startText, finishText, firstLine, secondLine))
+        return *refused;
     int index = 0;
     if (m_entries.insertInTimeOrder(m_pending, &index) == InsertResult::Overlap)
         return AddOutcome::Overlap;
     tell([&](DocumentListener& l) { l.entriesInserted(index, index); });
+    record(std::make_unique<DocumentEdits::Inserted>(index, m_pending));
     return AddOutcome::Added;
+}
+
+AddOutcome SubtitleDocument::replaceEntry(int index, std::string_view startText,
+                                          std::string_view finishText,
+                                          std::string_view firstLine,
+                                          std::string_view secondLine) {
+    m_entries.at(index); // raises before anything else
+    if (const std::optional<AddOutcome> refused =
+            composeEntry(startText, finishText, firstLine, secondLine))
+        return *refused;
+    const std::optional<int> place = m_entries.placeFor(m_pending, index);
+    if (!place)
+        return AddOutcome::Overlap;
+    const SubtitleEntry replaced = m_entries.at(index);
+    eraseAt(index);
+    record(std::make_unique<DocumentEdits::Erased>(index, replaced));
+    insertAt(*place, m_pending);
+    record(std::make_unique<DocumentEdits::Inserted>(*place, m_pending));
+    return AddOutcome::Added;
+}
+
+void SubtitleDocument::insertAt(int index, const SubtitleEntry& entry) {
+    m_entries.insert(index, entry);
+    tell([&](DocumentListener& l) { l.entriesInserted(index, index); });
+}
+
+void SubtitleDocument::eraseAt(int index) {
+    m_entries.at(index); // raises before anyone is told
+    tell([&](DocumentListener& l) { l.entriesAboutToBeRemoved(index, index); });
+    m_entries.removeAt(index);
+    tell([&](DocumentListener& l) { l.entriesRemoved(index, index); });
+}
+
+void SubtitleDocument::moveLastInto(int count, EntryList& into) {
+    const int first = m_entries.count() - count;
+    into.appendCopies(m_entries, first);
+    if (count == 0)
+        return;
+    tell([&](DocumentListener& l) { l.entriesAboutToBeRemoved(first, first + count - 1); });
+    m_entries.removeLast(count);
+    tell([&](DocumentListener& l) { l.entriesRemoved(first, first + count - 1); });
+}
+
+void SubtitleDocument::appendCopiesOf(EntryList& from) {
+    const int first = m_entries.count();
+    m_entries.appendCopies(from);
+    from.clear();
+    if (const int last = m_entries.count() - 1; last >= first)
+        tell([&](DocumentListener& l) { l.entriesInserted(first, last); });
+}
+
+void SubtitleDocument::tradeList(std::shared_ptr<FormerEntries>& other) {
+    std::shared_ptr<FormerEntries> leaving;
+    clearInto(leaving);
+    m_entries.swap(other->entries);
+    m_charset = other->charset;
+    m_opened = other->opened;
+    other = std::move(leaving);
+    if (const int last = m_entries.count() - 1; last >= 0)
+        tell([&](DocumentListener& l) { l.entriesInserted(0, last); });
+}
+
+void SubtitleDocument::tellAllChanged() {
+    if (const int last = m_entries.count() - 1; last >= 0)
+        tell([&](DocumentListener& l) { l.entriesChanged(0, last); });
 }
 
 RemoveOutcome SubtitleDocument::removeEntry(int index) {
     if (m_entries.count() == 0)
         return RemoveOutcome::ListWasEmpty;
-    m_entries.at(index); // raises before anyone is told
-    tell([&](DocumentListener& l) { l.entriesAboutToBeRemoved(index, index); });
-    m_entries.removeAt(index);
-    tell([&](DocumentListener& l) { l.entriesRemoved(index, index); });
+    const SubtitleEntry removed = m_entries.at(index); // raises before anyone is told
+    eraseAt(index);
+    record(std::make_unique<DocumentEdits::Erased>(index, removed));
     return RemoveOutcome::Removed;
 }
 
 void SubtitleDocument::appendEntry(const SubtitleEntry& entry) {
+    const int index = m_entries.count();
     m_entries.append(entry);
-    const int index = m_entries.count() - 1;
     tell([&](DocumentListener& l) { l.entriesInserted(index, index); });
+    record(std::make_unique<DocumentEdits::Appended>(index));
+}
+
+void SubtitleDocument::clearInto(std::shared_ptr<FormerEntries>& former) {
+    tell([](DocumentListener& l) { l.entriesAboutToBeCleared(); });
+    former = std::make_shared<FormerEntries>();
+    m_entries.swap(former->entries);
+    former->charset = std::exchange(m_charset, TextCharset::utf8());
+    former->opened = m_opened;
+    tell([&](DocumentListener& l) { l.entriesCleared(former); });
 }
 
 void SubtitleDocument::startNewList() {
-    tell([](DocumentListener& l) { l.entriesAboutToBeCleared(); });
-    auto former = std::make_shared<FormerEntries>();
-    m_entries.swap(former->entries);
-    former->charset = std::exchange(m_charset, TextCharset::utf8());
+    std::shared_ptr<FormerEntries> former;
+    clearInto(former);
     m_opened = true;
-    tell([&](DocumentListener& l) { l.entriesCleared(former); });
-    // Unless a listener kept them, the former entries go here, with no lock held.
+    if (m_record && !m_record->m_listReplaced) {
+        record(std::make_unique<DocumentEdits::ListReplaced>(std::move(former)));
+        m_record->m_listReplaced = true;
+    }
+    // Unless a listener or the record kept them, the former entries go here, with no lock held.
 }
 
 template <class Reading>
@@ -62,8 +272,10 @@ auto SubtitleDocument::read(Reading&& reading) {
     const auto told = [&] {
         m_linesSkipped = report.linesSkipped;
         const int last = m_entries.count() - 1;
-        if (last >= first)
+        if (last >= first) {
             tell([&](DocumentListener& l) { l.entriesInserted(first, last); });
+            record(std::make_unique<DocumentEdits::Appended>(first));
+        }
     };
     try {
         auto result = reading(report);
@@ -91,9 +303,11 @@ AppendOutcome SubtitleDocument::appendFile(const std::string& fileName) {
 }
 
 void SubtitleDocument::shiftEntries() {
-    shiftAllEntries(m_entries, m_shift, m_charset);
-    if (const int last = m_entries.count() - 1; last >= 0)
-        tell([&](DocumentListener& l) { l.entriesChanged(0, last); });
+    std::vector<std::pair<int, EntryTimes>> unusual;
+    shiftAllEntries(m_entries, m_shift, m_charset, m_record ? &unusual : nullptr);
+    tellAllChanged();
+    if (m_entries.count() > 0)
+        record(std::make_unique<DocumentEdits::Shifted>(m_shift, std::move(unusual)));
 }
 
 void SubtitleDocument::save(const std::string& fileName) const {
@@ -119,8 +333,10 @@ void SubtitleDocument::takeImported(std::vector<SubtitleEntry> entries) {
         }
         m_entries.appendAll(batch);
     }
-    if (const int last = m_entries.count() - 1; last >= 0)
+    if (const int last = m_entries.count() - 1; last >= 0) {
         tell([&](DocumentListener& l) { l.entriesInserted(0, last); });
+        record(std::make_unique<DocumentEdits::Appended>(0));
+    }
 }
 
 void SubtitleDocument::addListener(DocumentListener& listener) {

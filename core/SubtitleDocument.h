@@ -6,6 +6,9 @@
 #include "core/Export.h"
 #include "core/TimeShift.h"
 
+#include <cstddef>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +28,36 @@ enum class AppendOutcome {
     Appended,
     // A block did not start after the list's last finish; the blocks before it were added.
     StoppedAtTimeOrder,
+};
+
+class SubtitleDocument;
+
+// One change of a document's entries, to be taken back and made again. undo() is called only
+// while the entries stand as the change left them, and redo() while they stand as undo() left
+// them.
+class EntryChange {
+public:
+    virtual ~EntryChange() = default;
+    virtual void undo(SubtitleDocument& document) = 0;
+    virtual void redo(SubtitleDocument& document) = 0;
+    // The memory it keeps besides the document's.
+    virtual std::size_t bytes() const = 0;
+};
+
+// The changes of the entries that one command made, taken back and made again as one.
+class ChangeRecord {
+public:
+    bool empty() const { return m_changes.empty(); }
+    void undo(SubtitleDocument& document);
+    void redo(SubtitleDocument& document);
+    std::size_t bytes() const;
+
+private:
+    friend class SubtitleDocument;
+    std::vector<std::unique_ptr<EntryChange>> m_changes;
+    // Once the list was replaced as a whole, taking that back and making it again covers every
+    // later change too.
+    bool m_listReplaced = false;
 };
 
 // The subtitle being edited: its entries in their character set, the entry being composed,
@@ -53,6 +86,12 @@ public:
     // in time. The times are read first, the start before the finish, by characters.
     AddOutcome addEntry(std::string_view startText, std::string_view finishText,
                         std::string_view firstLine, std::string_view secondLine);
+    // Replaces the entry at `index` with one made as addEntry() makes it, checked as addEntry()
+    // checks it except that the entry it replaces is no overlap; the new entry goes to its own
+    // place in time. Raises ListIndexError, before anything else, when there is no entry at
+    // `index`.
+    AddOutcome replaceEntry(int index, std::string_view startText, std::string_view finishText,
+                            std::string_view firstLine, std::string_view secondLine);
     // Removes the entry at `index`; raises ListIndexError when there is none, unless the list
     // is empty.
     RemoveOutcome removeEntry(int index);
@@ -82,11 +121,37 @@ public:
     // texts may be borrowed from storage that the caller keeps until this returns.
     void takeImported(std::vector<SubtitleEntry> entries);
 
+    // From now on every change of the entries is recorded, up to stopRecording(), which hands
+    // over what was recorded. Taking changes back and making them again records nothing.
+    void startRecording();
+    ChangeRecord stopRecording();
+
     // A listener stays until it is removed; it must be removed before it goes.
     void addListener(DocumentListener& listener);
     void removeListener(DocumentListener& listener);
 
 private:
+    friend struct DocumentEdits;
+
+    // Each tells the listeners and records nothing.
+    void insertAt(int index, const SubtitleEntry& entry);
+    void eraseAt(int index);
+    // Moves the last `count` entries into `into`, which is empty, as copies.
+    void moveLastInto(int count, EntryList& into);
+    // Appends copies of the entries of `from`, and empties it.
+    void appendCopiesOf(EntryList& from);
+    // The list, its character set and whether it counts as opened trade places with `other`'s.
+    void tradeList(std::shared_ptr<FormerEntries>& other);
+    void tellAllChanged();
+    // The part of addEntry() and replaceEntry() before the entry finds its place: the pending
+    // entry made of the texts, or why it cannot be.
+    std::optional<AddOutcome> composeEntry(std::string_view startText, std::string_view finishText,
+                                           std::string_view firstLine,
+                                           std::string_view secondLine);
+    void record(std::unique_ptr<EntryChange> change);
+    // An empty list whose former entries `former` receives.
+    void clearInto(std::shared_ptr<FormerEntries>& former);
+
     template <class Call>
     void tell(Call&& call) {
         for (DocumentListener* listener : m_listeners)
@@ -104,4 +169,5 @@ private:
     bool m_linesSkipped = false;
     ShiftAmount m_shift;
     std::vector<DocumentListener*> m_listeners;
+    std::unique_ptr<ChangeRecord> m_record;
 };

@@ -33,6 +33,24 @@ struct SubtitleEntry {
     friend bool operator==(const SubtitleEntry&, const SubtitleEntry&) = default;
 };
 
+// An entry's times as they stand, to be given back to it later.
+struct EntryTimes {
+    TimeDigits startDigits;
+    TimeDigits finishDigits;
+    double startSeconds = 0;
+    double finishSeconds = 0;
+
+    static EntryTimes of(const SubtitleEntry& entry) {
+        return {entry.startDigits, entry.finishDigits, entry.startSeconds, entry.finishSeconds};
+    }
+    void giveTo(SubtitleEntry& entry) const {
+        entry.startDigits = startDigits;
+        entry.finishDigits = finishDigits;
+        entry.startSeconds = startSeconds;
+        entry.finishSeconds = finishSeconds;
+    }
+};
+
 // An entry timed by two time texts, as they stand in the start and finish fields. Raises
 // IntegerConversionError like setTimes().
 SubtitleEntry entryFromTimeTexts(std::string_view start, std::string_view finish,

@@ -104,31 +104,71 @@ void putLine(OutputBuffer& out, std::string_view text) {
     out.advance(at);
 }
 
-void writeBlocks(const EntryList& list, OutputBuffer& out) {
-    constexpr std::size_t kLongestHead = 24 + 2 + 2 * kLongestTimeText + 5 + 2;
-    BlockNumber number;
-    for (const SubtitleEntry& entry : list) {
-        number.next();
-        char* at = out.room(kLongestHead);
-        const std::string_view digits = number.text();
-        std::memcpy(at, digits.data(), digits.size());
-        at += digits.size();
-        std::memcpy(at, "\r\n", 2);
-        at = putTimeText(at + 2, entry.startDigits);
-        std::memcpy(at, " --> ", 5);
-        at = putTimeText(at + 5, entry.finishDigits);
-        std::memcpy(at, "\r\n", 2);
-        out.advance(at + 2);
+constexpr std::size_t kLongestHead = 24 + 2 + 2 * kLongestTimeText + 5 + 2;
 
-        putLine(out, entry.firstLine);
-        if (!entry.secondLine.empty())
-            putLine(out, entry.secondLine);
-        putLine(out, {});
-    }
+void writeBlock(const SubtitleEntry& entry, BlockNumber& number, OutputBuffer& out) {
+    number.next();
+    char* at = out.room(kLongestHead);
+    const std::string_view digits = number.text();
+    std::memcpy(at, digits.data(), digits.size());
+    at += digits.size();
+    std::memcpy(at, "\r\n", 2);
+    at = putTimeText(at + 2, entry.startDigits);
+    std::memcpy(at, " --> ", 5);
+    at = putTimeText(at + 5, entry.finishDigits);
+    std::memcpy(at, "\r\n", 2);
+    out.advance(at + 2);
+
+    putLine(out, entry.firstLine);
+    if (!entry.secondLine.empty())
+        putLine(out, entry.secondLine);
+    putLine(out, {});
+}
+
+void writeBlocks(const EntryList& list, OutputBuffer& out) {
+    BlockNumber number;
+    for (const SubtitleEntry& entry : list)
+        writeBlock(entry, number, out);
     out.flush();
 }
 
+// Raised inside a save to leave the old file as it was.
+struct ListChanged {};
+
+// Entries a lock at a time: long enough to write quickly, short enough that the list's owner
+// hardly waits.
+constexpr std::size_t kEntriesPerLock = 4096;
+
 } // namespace
+
+bool writeSubtitleFileWhileUnchanged(const EntryList& list, std::uint64_t version,
+                                     const std::string& fileName, TempFiles tempFiles) {
+    try {
+        saveFile(
+            fileName,
+            [&](int fd) {
+                OutputBuffer out(fd, fileName);
+                BlockNumber number;
+                for (std::size_t first = 0;; first += kEntriesPerLock) {
+                    bool more = false;
+                    const bool unchanged = list.readPart(
+                        version, first, kEntriesPerLock, [&](const SubtitleEntry& entry) {
+                            writeBlock(entry, number, out);
+                            more = true;
+                        });
+                    if (!unchanged)
+                        throw ListChanged{};
+                    if (!more)
+                        break;
+                }
+                out.flush();
+            },
+            tempFiles);
+    } catch (const ListChanged&) {
+        return false;
+    }
+    return true;
+}
 
 void writeSubtitleFile(const EntryList& list, const std::string& fileName, TempFiles tempFiles) {
     saveFile(

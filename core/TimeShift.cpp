@@ -50,9 +50,17 @@ std::int64_t shifted(std::int64_t time, std::int64_t amount, bool add) {
     return result;
 }
 
+
+bool inNormalForm(const TimeDigits& t) {
+    unsigned value = 0;
+    return t.hours.fullOfDigits(value) && t.minutes.fullOfDigits(value) &&
+           t.seconds.fullOfDigits(value) && t.milliseconds.fullOfDigits(value);
+}
+
 } // namespace
 
-void shiftAllEntries(EntryList& list, const ShiftAmount& by, const TextCharset& charset) {
+void shiftAllEntries(EntryList& list, const ShiftAmount& by, const TextCharset& charset,
+                     std::vector<std::pair<int, EntryTimes>>* unusual) {
     const std::int32_t ms = parseInteger(by.milliseconds);
     const std::int32_t s = parseInteger(by.seconds);
     const std::int32_t m = parseInteger(by.minutes);
@@ -72,6 +80,8 @@ void shiftAllEntries(EntryList& list, const ShiftAmount& by, const TextCharset& 
             checkCutAmount(by);
         moved.push_back({static_cast<std::int32_t>(shifted(start, amount, add)),
                          static_cast<std::int32_t>(shifted(finish, amount, add))});
+        if (unusual && !(inNormalForm(entry.startDigits) && inNormalForm(entry.finishDigits)))
+            unusual->emplace_back(static_cast<int>(moved.size() - 1), EntryTimes::of(entry));
     }
 
     list.update([&](EntryList::Entries& entries) {

@@ -4,6 +4,8 @@
 #include "core/TextCharset.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 // How far every entry moves: the four amount texts exactly as the user typed them (neither
 // trimmed, converted nor tested), and the direction.
@@ -21,5 +23,10 @@ struct ShiftAmount {
 // problem (an amount or time that is not a whole number or not a valid time of day, the amount
 // cut to the fields' widths not a whole number, or a result outside 00:00:00:000..23:59:59:999)
 // is raised before any entry changes. Text quoted from an entry reads in `charset`, the list's.
+//
+// A shift writes every time in its normal form. `unusual`, if given, receives the index and the
+// former times of each entry whose digits were in another form (a short field, a blank, a sign):
+// shifting back by the same amount and giving these back restores the list exactly.
 void shiftAllEntries(EntryList& list, const ShiftAmount& amount,
-                     const TextCharset& charset = TextCharset::utf8());
+                     const TextCharset& charset = TextCharset::utf8(),
+                     std::vector<std::pair<int, EntryTimes>>* unusual = nullptr);
