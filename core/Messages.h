@@ -25,4 +25,18 @@ inline constexpr std::string_view kPositionRefused = "Can not position to there!
 inline constexpr std::string_view kPositionCaption = "New Position";
 inline constexpr std::string_view kPositionPrompt = "Please enter the new position:";
 
+// The timeline window, its menu and its controls.
+inline constexpr std::string_view kViewMenu = "View";
+inline constexpr std::string_view kTimeline = "Timeline";
+inline constexpr std::string_view kNoAudio = "No audio in this file";
+inline constexpr std::string_view kReadingSound = "Reading the sound";
+inline constexpr std::string_view kFindingSceneCuts = "Finding scene cuts";
+inline constexpr std::string_view kNoSceneCuts = "No scene cuts could be read from this file";
+inline constexpr std::string_view kKeepCentred = "Keep the position centred";
+inline constexpr std::string_view kSpectrogram = "Spectrogram";
+inline constexpr std::string_view kFindSceneCuts = "Find scene cuts";
+inline constexpr std::string_view kStartToPreviousShot = "Start to the previous shot change";
+inline constexpr std::string_view kStartToNextShot = "Start to the next shot change";
+inline constexpr std::string_view kFinishBeforeNextShot = "Finish before the next shot change";
+
 } // namespace messages
