@@ -575,7 +575,8 @@ void MainWindow::snapToShotChange(TimelineWindow::Snap snap) {
     } else {
         const double rate = m_timeline->frameRate() > 0 ? m_timeline->frameRate() : 25;
         const double gap = 2 / rate;
-        const auto next = std::lower_bound(changes.begin(), changes.end(), now + gap - slack);
+        // A finish on a shot change or inside the gap before it goes back before it.
+        const auto next = std::lower_bound(changes.begin(), changes.end(), now - slack);
         if (next != changes.end())
             target = std::max(0.0, *next - gap);
     }

@@ -36,7 +36,7 @@ public:
     // position there.
     void takeSpan(double start, double finish);
     // Moves the start field to the shot change before or after its time, or the finish field to
-    // two frames before the next shot change at or after its time; nothing when there is none.
+    // two frames before the first shot change not before its time; nothing when there is none.
     void snapToShotChange(TimelineWindow::Snap snap);
 
     template <class Command>

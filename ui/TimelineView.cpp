@@ -246,9 +246,12 @@ int TimelineView::edgeAt(int x, bool& isStart) const {
         const int startX = xOf(entry.startSeconds);
         if (startX > x + kEdgeReach)
             break;
+        // Where two entries meet, the edge of the one under the pointer.
+        const double seconds = secondsAt(x);
+        const bool inside = entry.startSeconds <= seconds && seconds <= entry.finishSeconds;
         for (const bool start : {true, false}) {
             const int distance = std::abs((start ? startX : xOf(entry.finishSeconds)) - x);
-            if (distance < nearest) {
+            if (distance < nearest || (distance == nearest && inside)) {
                 nearest = distance;
                 found = i;
                 isStart = start;

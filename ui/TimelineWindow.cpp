@@ -109,6 +109,8 @@ void TimelineWindow::buildControls() {
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
+    // As narrow as the main window, whatever the captions' font.
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
     layout->addLayout(switches);
     layout->addLayout(snaps);
     layout->addWidget(m_view, 1);
