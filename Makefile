@@ -47,6 +47,7 @@ bench: deps build/bench/build.ninja
 	build/bench/bench/core_bench
 	build/bench/bench/ui_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 	build/bench/bench/watcher_bench 20
+	QT_QPA_PLATFORM=offscreen build/bench/bench/timeline_bench build/bench/bench
 	PROGRAM=build/bench/vantrel scripts/startup-time
 
 # Our round trip against an I/O floor, a minimal parser, ffmpeg and a Python library.

@@ -29,8 +29,11 @@ struct Header {
     std::uint64_t count;
 };
 
-std::uint64_t checksum(const unsigned char* bytes, std::size_t size) {
-    std::uint64_t hash = 14695981039346656037ull; // FNV-1a
+constexpr std::uint64_t kFreshChecksum = 14695981039346656037ull;
+
+// FNV-1a, going on from `hash`.
+std::uint64_t checksum(const unsigned char* bytes, std::size_t size,
+                       std::uint64_t hash = kFreshChecksum) {
     for (std::size_t i = 0; i < size; ++i) {
         hash ^= bytes[i];
         hash *= 1099511628211ull;
@@ -114,15 +117,15 @@ AnalysisCache::load(const char* kind, const FileIdentity& video, std::size_t ite
         static_cast<std::uint64_t>(status.st_size) !=
             sizeof header + header.count * itemSize + sizeof(std::uint64_t))
         return std::nullopt;
-    std::vector<unsigned char> bytes(sizeof header + header.count * itemSize);
-    std::memcpy(bytes.data(), &header, sizeof header);
+    std::vector<unsigned char> items(header.count * itemSize);
     std::uint64_t stored = 0;
-    if (!readAll(fd.get(), bytes.data() + sizeof header, bytes.size() - sizeof header) ||
+    if (!readAll(fd.get(), items.data(), items.size()) ||
         !readAll(fd.get(), reinterpret_cast<unsigned char*>(&stored), sizeof stored) ||
-        stored != checksum(bytes.data(), bytes.size()))
+        stored !=
+            checksum(items.data(), items.size(),
+                     checksum(reinterpret_cast<const unsigned char*>(&header), sizeof header)))
         return std::nullopt;
-    bytes.erase(bytes.begin(), bytes.begin() + sizeof header);
-    return bytes;
+    return items;
 }
 
 void AnalysisCache::keep(const char* kind, const FileIdentity& video, const void* items,
@@ -147,13 +150,13 @@ void AnalysisCache::keep(const char* kind, const FileIdentity& video, const void
         header.itemSize = static_cast<std::uint32_t>(itemSize);
         header.video = video;
         header.count = count;
-        std::vector<unsigned char> bytes(sizeof header + count * itemSize);
-        std::memcpy(bytes.data(), &header, sizeof header);
-        if (count > 0)
-            std::memcpy(bytes.data() + sizeof header, items, count * itemSize);
-        const std::uint64_t sum = checksum(bytes.data(), bytes.size());
+        const auto* headerBytes = reinterpret_cast<const unsigned char*>(&header);
+        const auto* itemBytes = static_cast<const unsigned char*>(items);
+        const std::uint64_t sum =
+            checksum(itemBytes, count * itemSize, checksum(headerBytes, sizeof header));
         saveFile(name, [&](int fd) {
-            writeAll(fd, bytes.data(), bytes.size(), name);
+            writeAll(fd, headerBytes, sizeof header, name);
+            writeAll(fd, itemBytes, count * itemSize, name);
             writeAll(fd, reinterpret_cast<const unsigned char*>(&sum), sizeof sum, name);
         });
     } catch (...) {

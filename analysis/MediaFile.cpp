@@ -5,19 +5,27 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
 
 MediaFile::MediaFile(const std::string& fileName, const std::atomic<bool>& cancel) {
+    // Opening a FIFO or a device could wait for ever, out of reach of `cancel`.
+    struct stat status {};
+    if (::stat(fileName.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+        throw MediaError("not a regular file: " + fileName);
     m_context = avformat_alloc_context();
     if (!m_context)
         throw MediaError("out of memory");
     m_context->interrupt_callback.callback = &MediaFile::interrupted;
     m_context->interrupt_callback.opaque = const_cast<std::atomic<bool>*>(&cancel);
-    // Only files: a name must never make the demuxer open a network address or another file.
+    // Only files: a name must never make the demuxer open a network address, and a colon in it
+    // names no protocol.
     AVDictionary* options = nullptr;
     av_dict_set(&options, "protocol_whitelist", "file", 0);
-    const int opened = avformat_open_input(&m_context, fileName.c_str(), nullptr, &options);
+    const std::string url = "file:" + fileName;
+    const int opened = avformat_open_input(&m_context, url.c_str(), nullptr, &options);
     av_dict_free(&options);
     if (opened < 0) // the context is freed then
         throw MediaError("cannot open " + fileName);

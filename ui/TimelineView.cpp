@@ -113,8 +113,8 @@ void TimelineView::setPosition(double seconds) {
     m_sinceReport.restart();
     if (m_following) {
         keepPositionInView();
-    } else if (before >= m_viewStart && before <= viewEnd &&
-               (seconds < m_viewStart || seconds > viewEnd)) {
+    } else if (before >= viewStart() && before <= viewEnd &&
+               (seconds < viewStart() || seconds > viewEnd)) {
         // The line left the view: the view turns a page after it.
         setView(seconds - width() * m_secondsPerPixel / 10, m_secondsPerPixel);
     }
@@ -157,11 +157,11 @@ void TimelineView::setView(double start, double secondsPerPixel) {
     const double widest = std::max(0.05, (timelineEnd() + 10) / std::max(1, width()));
     secondsPerPixel = std::clamp(secondsPerPixel, kFinestSecondsPerPixel, widest);
     start = std::clamp(start, 0.0, std::max(0.0, timelineEnd() - width() * secondsPerPixel / 2));
-    if (start == m_viewStart && secondsPerPixel == m_secondsPerPixel)
+    const std::int64_t firstPixel = std::llround(start / secondsPerPixel);
+    if (firstPixel == m_firstPixel && secondsPerPixel == m_secondsPerPixel)
         return;
-    m_viewStart = start;
+    m_firstPixel = firstPixel;
     m_secondsPerPixel = secondsPerPixel;
-    m_backgroundValid = false;
     update();
     emit viewChanged();
 }
@@ -177,11 +177,12 @@ double TimelineView::timelineEnd() const {
 }
 
 int TimelineView::xOf(double seconds) const {
-    return static_cast<int>(std::floor((seconds - m_viewStart) / m_secondsPerPixel));
+    const double x = std::floor(seconds / m_secondsPerPixel) - static_cast<double>(m_firstPixel);
+    return static_cast<int>(std::clamp(x, -1e6, 1e6));
 }
 
 double TimelineView::secondsAt(double x) const {
-    return m_viewStart + x * m_secondsPerPixel;
+    return (static_cast<double>(m_firstPixel) + x) * m_secondsPerPixel;
 }
 
 void TimelineView::keepPositionInView() {
@@ -280,7 +281,7 @@ void TimelineView::mousePressEvent(QMouseEvent* event) {
     m_pressSeconds = std::max(0.0, secondsAt(event->position().x()));
     if (event->button() == Qt::RightButton || event->button() == Qt::MiddleButton) {
         m_drag = Drag::View;
-        m_pressViewStart = m_viewStart;
+        m_pressViewStart = viewStart();
         return;
     }
     if (event->button() != Qt::LeftButton)
@@ -361,7 +362,7 @@ void TimelineView::wheelEvent(QWheelEvent* event) {
     const QPoint delta = event->angleDelta();
     if (event->modifiers() & Qt::ShiftModifier || std::abs(delta.x()) > std::abs(delta.y())) {
         const int steps = std::abs(delta.x()) > std::abs(delta.y()) ? delta.x() : delta.y();
-        setView(m_viewStart - steps / 120.0 * width() / 10 * m_secondsPerPixel, m_secondsPerPixel);
+        setView(viewStart() - steps / 120.0 * width() / 10 * m_secondsPerPixel, m_secondsPerPixel);
     } else {
         // The time under the pointer stays under it.
         const double x = event->position().x();
@@ -375,8 +376,7 @@ void TimelineView::wheelEvent(QWheelEvent* event) {
 }
 
 void TimelineView::paintEvent(QPaintEvent*) {
-    if (!m_backgroundValid || m_background.size() != size() * devicePixelRatioF())
-        renderBackground();
+    updateBackground();
     QPainter painter(this);
     painter.drawPixmap(0, 0, m_background);
     const QRect area(0, kRulerHeight, width(), height() - kRulerHeight);
@@ -395,7 +395,7 @@ void TimelineView::paintEvent(QPaintEvent*) {
         painter.setPen(QPen(Qt::white, 2));
         painter.setBrush(Qt::NoBrush);
         const int last = std::min(m_selectedLast, entries.count() - 1);
-        for (int i = std::max(m_selectedFirst, firstEntryFinishingFrom(m_viewStart)); i <= last;
+        for (int i = std::max(m_selectedFirst, firstEntryFinishingFrom(viewStart())); i <= last;
              ++i) {
             const SubtitleEntry& entry = entries.at(i);
             if (entry.startSeconds > secondsAt(width()))
@@ -421,41 +421,63 @@ void TimelineView::paintEvent(QPaintEvent*) {
     painter.drawLine(x, 0, x, height());
 }
 
-void TimelineView::renderBackground() {
+void TimelineView::updateBackground() {
     const qreal ratio = devicePixelRatioF();
-    m_background = QPixmap(size() * ratio);
-    m_background.setDevicePixelRatio(ratio);
-    m_background.fill(kBackground);
+    const std::int64_t moved = m_firstPixel - m_backgroundFirstPixel;
+    const bool whole = !m_backgroundValid || m_background.size() != size() * ratio ||
+                       m_backgroundSecondsPerPixel != m_secondsPerPixel ||
+                       std::abs(moved) >= width();
+    m_backgroundFirstPixel = m_firstPixel;
+    m_backgroundSecondsPerPixel = m_secondsPerPixel;
+    m_backgroundValid = true;
+    if (whole) {
+        if (m_background.size() != size() * ratio) {
+            m_background = QPixmap(size() * ratio);
+            m_background.setDevicePixelRatio(ratio);
+        }
+        drawBackground(rect());
+        return;
+    }
+    if (moved == 0)
+        return;
+    const int dx = static_cast<int>(moved);
+    m_background.scroll(qRound(-dx * ratio), 0, m_background.rect());
+    drawBackground(dx > 0 ? QRect(width() - dx, 0, dx, height()) : QRect(0, 0, -dx, height()));
+}
+
+void TimelineView::drawBackground(const QRect& strip) {
     QPainter painter(&m_background);
+    painter.setClipRect(strip);
+    painter.fillRect(strip, kBackground);
     const QRect area(0, kRulerHeight, width(), height() - kRulerHeight);
     if (m_analysis) {
         if (m_spectrogramShown)
-            drawSpectrogram(painter, area);
+            drawSpectrogram(painter, area, strip);
         else
-            drawWaveform(painter, area);
+            drawWaveform(painter, area, strip);
     }
-    const double viewEnd = secondsAt(width());
+    const double from = secondsAt(strip.left() - 1);
+    const double to = secondsAt(strip.right() + 1);
     const auto drawLines = [&](const std::vector<double>& times, const QPen& pen, int top) {
         painter.setPen(pen);
-        for (auto it = std::lower_bound(times.begin(), times.end(), m_viewStart);
-             it != times.end() && *it <= viewEnd; ++it)
+        for (auto it = std::lower_bound(times.begin(), times.end(), from);
+             it != times.end() && *it <= to; ++it)
             painter.drawLine(xOf(*it), top, xOf(*it), height());
     };
     drawLines(m_keyframes, QPen(kKeyframeColour, 1, Qt::DotLine), area.top());
     drawLines(m_sceneCuts, QPen(kSceneCutColour, 2), area.top());
-    drawEntries(painter, area);
-    drawRuler(painter);
-    m_backgroundValid = true;
+    drawEntries(painter, area, strip);
+    drawRuler(painter, strip);
 }
 
-void TimelineView::drawWaveform(QPainter& painter, const QRect& area) const {
+void TimelineView::drawWaveform(QPainter& painter, const QRect& area, const QRect& strip) const {
     const AudioPeaks& peaks = m_analysis->peaks();
     const std::size_t count = peaks.count();
     const double mid = area.center().y();
     const double half = area.height() / 2.0 - 1;
     std::vector<QLineF> peakLines;
     std::vector<QLineF> rmsLines;
-    for (int x = 0; x < area.width(); ++x) {
+    for (int x = strip.left(); x <= strip.right(); ++x) {
         const double from = secondsAt(x) * AudioPeaks::kColumnsPerSecond;
         if (from < 0)
             continue;
@@ -476,12 +498,12 @@ void TimelineView::drawWaveform(QPainter& painter, const QRect& area) const {
     painter.drawLines(rmsLines.data(), static_cast<int>(rmsLines.size()));
 }
 
-void TimelineView::drawSpectrogram(QPainter& painter, const QRect& area) const {
-    QImage image(area.width(), Spectrogram::kBands, QImage::Format_RGB32);
+void TimelineView::drawSpectrogram(QPainter& painter, const QRect& area, const QRect& strip) const {
+    QImage image(strip.width(), Spectrogram::kBands, QImage::Format_RGB32);
     image.fill(m_colours[0]);
     m_analysis->spectrogram().read([&](const std::uint8_t* bands, std::size_t columns) {
-        for (int x = 0; x < area.width(); ++x) {
-            const double column = secondsAt(x) * Spectrogram::kColumnsPerSecond;
+        for (int x = 0; x < strip.width(); ++x) {
+            const double column = secondsAt(strip.left() + x) * Spectrogram::kColumnsPerSecond;
             if (column < 0)
                 continue;
             const auto index = static_cast<std::size_t>(column);
@@ -493,16 +515,16 @@ void TimelineView::drawSpectrogram(QPainter& painter, const QRect& area) const {
         }
     });
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(area, image);
+    painter.drawImage(QRect(strip.left(), area.top(), strip.width(), area.height()), image);
 }
 
-void TimelineView::drawEntries(QPainter& painter, const QRect& area) const {
+void TimelineView::drawEntries(QPainter& painter, const QRect& area, const QRect& strip) const {
     const EntryList& entries = m_document.entries();
-    const double viewEnd = secondsAt(width());
+    const double to = secondsAt(strip.right() + 1);
     const QFontMetrics metrics(font());
-    for (int i = firstEntryFinishingFrom(m_viewStart); i < entries.count(); ++i) {
+    for (int i = firstEntryFinishingFrom(secondsAt(strip.left() - 1)); i < entries.count(); ++i) {
         const SubtitleEntry& entry = entries.at(i);
-        if (entry.startSeconds > viewEnd)
+        if (entry.startSeconds > to)
             break;
         const QRect span(QPoint(xOf(entry.startSeconds), area.top()),
                          QPoint(xOf(entry.finishSeconds), area.bottom()));
@@ -522,8 +544,8 @@ void TimelineView::drawEntries(QPainter& painter, const QRect& area) const {
     }
 }
 
-void TimelineView::drawRuler(QPainter& painter) const {
-    painter.fillRect(QRect(0, 0, width(), kRulerHeight), QColor(50, 50, 56));
+void TimelineView::drawRuler(QPainter& painter, const QRect& strip) const {
+    painter.fillRect(QRect(strip.left(), 0, strip.width(), kRulerHeight), QColor(50, 50, 56));
     static constexpr double steps[] = {0.1, 0.2, 0.5, 1,   2,   5,    10,  15,
                                        30,  60,  120, 300, 600, 1800, 3600};
     double step = steps[std::size(steps) - 1];
@@ -537,8 +559,11 @@ void TimelineView::drawRuler(QPainter& painter) const {
     QFont small = font();
     small.setPixelSize(10);
     painter.setFont(small);
-    const double viewEnd = secondsAt(width());
-    for (double t = std::floor(m_viewStart / step) * step; t <= viewEnd; t += step) {
+    // A label reaches right of its tick, so ticks a label's width before the strip count too.
+    const double to = secondsAt(strip.right() + 1);
+    for (double t = std::floor(secondsAt(strip.left() - 80) / step) * step; t <= to; t += step) {
+        if (t < 0)
+            continue;
         const int x = xOf(t);
         painter.drawLine(x, kRulerHeight - 5, x, kRulerHeight);
         painter.drawText(x + 3, kRulerHeight - 4, rulerText(t, step));

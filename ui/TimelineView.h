@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <array>
+#include <cstdint>
 #include <vector>
 
 class MediaAnalysis;
@@ -44,7 +45,7 @@ public:
     void showSelection(int first, int last);
     int selectedEntry() const { return m_selectedFirst; }
 
-    double viewStart() const { return m_viewStart; }
+    double viewStart() const { return static_cast<double>(m_firstPixel) * m_secondsPerPixel; }
     double secondsPerPixel() const { return m_secondsPerPixel; }
     void setView(double start, double secondsPerPixel);
     // The end of what can be scrolled to.
@@ -82,11 +83,13 @@ private:
     void keepPositionInView();
     void updateAnimation();
 
-    void renderBackground();
-    void drawWaveform(QPainter& painter, const QRect& area) const;
-    void drawSpectrogram(QPainter& painter, const QRect& area) const;
-    void drawRuler(QPainter& painter) const;
-    void drawEntries(QPainter& painter, const QRect& area) const;
+    // Brings the background up to date, moving what it still shows and drawing only the rest.
+    void updateBackground();
+    void drawBackground(const QRect& strip);
+    void drawWaveform(QPainter& painter, const QRect& area, const QRect& strip) const;
+    void drawSpectrogram(QPainter& painter, const QRect& area, const QRect& strip) const;
+    void drawRuler(QPainter& painter, const QRect& strip) const;
+    void drawEntries(QPainter& painter, const QRect& area, const QRect& strip) const;
 
     const SubtitleDocument& m_document;
     const MediaAnalysis* m_analysis = nullptr;
@@ -94,7 +97,9 @@ private:
     std::vector<double> m_sceneCuts;
     double m_duration = 0;
 
-    double m_viewStart = 0;
+    // The view starts at a whole pixel of its scale, so scrolling moves what is drawn by whole
+    // pixels, and only the pixels that come into view are drawn anew.
+    std::int64_t m_firstPixel = 0;
     double m_secondsPerPixel = 0.01;
     bool m_following = false;
     bool m_spectrogramShown = false;
@@ -116,5 +121,7 @@ private:
     // What lies under the position line and the selection, drawn again only when it changes.
     QPixmap m_background;
     bool m_backgroundValid = false;
+    std::int64_t m_backgroundFirstPixel = 0;
+    double m_backgroundSecondsPerPixel = 0;
     std::array<QRgb, 256> m_colours{};
 };

@@ -201,6 +201,8 @@ TEST(Analysis, FilesWithoutReadableSoundEndAsFailedAndTheRestGoesOn) {
     ASSERT_EQ(runFfmpeg({"-f", "lavfi", "-i", "testsrc=duration=2:size=160x120:rate=25", "-c:v",
                          "mpeg4", "-g", "25", silentVideo}),
               "");
+    const std::string fifo = folder.file("fifo.mp4");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const struct {
         const char* name;
         std::string file;
@@ -213,6 +215,8 @@ TEST(Analysis, FilesWithoutReadableSoundEndAsFailedAndTheRestGoesOn) {
         {"the first half of a clip",
          folder.write("half.mp4", content.substr(0, content.size() / 2)), TaskState::Failed},
         {"a folder", folder.path().string(), TaskState::Failed},
+        // Never opened: opening one would wait for a writer that never comes.
+        {"a FIFO", fifo, TaskState::Failed},
         {"no file at all", folder.file("missing.mp4"), TaskState::Failed},
     };
     for (const auto& c : cases) {

@@ -62,6 +62,10 @@ struct Timeline : TestWindow {
     TimelineControls timeline;
 };
 
+QString timeText(double seconds) {
+    return QString::fromStdString(timeText(digitsFromSeconds(seconds)));
+}
+
 QString clipIn(const QTemporaryDir& folder, const char* name, int seconds, bool withSound) {
     QString error;
     const QString clip = makeTestClip(folder.filePath(name), seconds, &error, withSound);
@@ -84,6 +88,7 @@ private slots:
     void edgeDragsRetimeWithinTheNeighbours();
     void selectionIsSharedWithTheTable();
     void positionLineMovesOnWhilePlaying();
+    void scrollingDrawsWhatAFreshViewDraws();
     void snapsMoveTheFieldsToShotChanges_data();
     void snapsMoveTheFieldsToShotChanges();
     void videoWithoutSoundShowsTheLine();
@@ -256,6 +261,28 @@ void TimelineTest::positionLineMovesOnWhilePlaying() {
     w.player->position = 30.0;
     const TimelineView& view = *w.timeline.view;
     QCOMPARE(view.xOf(30.0), view.width() / 2);
+}
+
+void TimelineTest::scrollingDrawsWhatAFreshViewDraws() {
+    // Scrolling moves what was drawn and draws only what comes into view: no seams, nothing
+    // left behind, whichever way it goes.
+    const auto filled = [](Timeline& w) {
+        for (int i = 0; i < 40; ++i)
+            w.add(timeText(i * 1.5 + 0.2), timeText(i * 1.5 + 1.1), QString("entry %1").arg(i));
+    };
+    Timeline scrolled;
+    filled(scrolled);
+    TimelineView& view = *scrolled.timeline.view;
+    view.grab();
+    for (const double start : {0.37, 0.5, 3.0, 2.83, 9.11}) {
+        view.setView(start, kPerPixel);
+        const QImage moved = view.grab().toImage();
+        Timeline fresh;
+        filled(fresh);
+        fresh.timeline.view->resize(view.size());
+        fresh.timeline.view->setView(start, kPerPixel);
+        QCOMPARE(moved, fresh.timeline.view->grab().toImage());
+    }
 }
 
 void TimelineTest::snapsMoveTheFieldsToShotChanges_data() {
