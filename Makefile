@@ -35,6 +35,8 @@ test: deps
 	cmake --preset asan
 	$(CMAKE_BUILD) asan
 	ctest --preset asan
+	$(CMAKE_BUILD) asan --target analysis_tests
+	ctest --test-dir build/asan -L '^analysis$$' --output-on-failure --no-tests=error
 	cmake --preset tsan
 	$(CMAKE_BUILD) tsan
 	ctest --preset tsan

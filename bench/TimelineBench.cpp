@@ -9,7 +9,9 @@
 #include "analysis/MediaAnalysis.h"
 #include "core/SubtitleDocument.h"
 #include "tests/analysis/TestMedia.h"
+#include "tests/ui/FakePlayer.h"
 #include "ui/TimelineView.h"
+#include "ui/TimelineWindow.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -43,6 +45,40 @@ void runFor(int ms) {
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
 }
+
+// Milliseconds from handing the film to a shown timeline window to the first painting of the view
+// with peaks to draw: with an empty cache, and again with the peaks kept.
+class FirstPicture : public QObject {
+public:
+    explicit FirstPicture(TimelineWindow& window) : m_window(window) {
+        window.view()->installEventFilter(this);
+    }
+
+    double measure(const QString& film) {
+        m_painted = false;
+        m_start = Clock::now();
+        m_window.setVideo(film);
+        while (!m_painted)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        return std::chrono::duration<double, std::milli>(m_painted_at - m_start).count();
+    }
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (event->type() == QEvent::Paint && !m_painted && m_window.analysis() &&
+            m_window.analysis()->peaks().count() > 0) {
+            m_painted = true;
+            m_painted_at = Clock::now();
+        }
+        return QObject::eventFilter(object, event);
+    }
+
+private:
+    TimelineWindow& m_window;
+    bool m_painted = false;
+    Clock::time_point m_start;
+    Clock::time_point m_painted_at;
+};
 
 // CPU of the whole process, as a percentage of one core, over `ms` of playback at 25 reports a
 // second.
@@ -119,6 +155,28 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    double windowFirst = 0;
+    double windowCached = 0;
+    {
+        QTemporaryDir windowCache;
+        SubtitleDocument empty;
+        FakePlayer player;
+        QWidget main;
+        main.resize(1280, 600);
+        TimelineWindow window(empty, player, windowCache.path().toStdString(), &main);
+        window.showAndRaise();
+        runFor(100);
+        FirstPicture first(window);
+        windowFirst = first.measure(QString::fromStdString(film));
+        window.setVideo({});
+        runFor(100);
+        // The first decoding was cancelled and kept nothing: this one keeps the peaks.
+        MediaAnalysis keep(film, windowCache.path().toStdString());
+        keep.requestPeaks();
+        keep.waitUntilIdle();
+        windowCached = first.measure(QString::fromStdString(film));
+    }
+
     // A list like a film's: an entry every four seconds.
     SubtitleDocument document;
     for (int i = 0; i * 4 < seconds; ++i) {
@@ -143,6 +201,8 @@ int main(int argc, char** argv) {
                 decodeSeconds / ffmpegSeconds);
     std::printf("%-44s %8.1f ms\n", "first columns after opening", firstPicture * 1000);
     std::printf("%-44s %8.1f ms\n", "reopened from the cache", cachedSeconds * 1000);
+    std::printf("%-44s %8.1f ms\n", "first picture in the window", windowFirst);
+    std::printf("%-44s %8.1f ms\n", "picture from the cache in the window", windowCached);
     std::printf("%-44s %8.2f MiB\n", "peaks of the whole film", bytes / 1048576.0);
     std::printf("%-44s %8.1f %% of a core\n", "playback, window hidden", hiddenLoad);
     std::printf("%-44s %8.1f %% of a core (+%.1f)\n", "playback, view redrawn at 60 fps", shownLoad,

@@ -349,9 +349,19 @@ void TimelineTest::snapsMoveTheFieldsToShotChanges() {
 }
 
 void TimelineTest::videoWithoutSoundShowsTheLine() {
+    QFile notes(m_folder.filePath("notes.txt"));
+    QVERIFY(notes.open(QIODevice::WriteOnly));
+    notes.write("1\n00:00:01:000 --> 00:00:02:000\nnot a video\n");
+    notes.close();
+    // A clip with sound cut off half way through its header.
+    QFile whole(clipIn(m_folder, "whole.avi", 2, true));
+    QVERIFY(whole.open(QIODevice::ReadOnly));
+    QFile damaged(m_folder.filePath("damaged.avi"));
+    QVERIFY(damaged.open(QIODevice::WriteOnly));
+    damaged.write(whole.read(2000));
+    damaged.close();
     for (const QString& video :
-         {clipIn(m_folder, "silent.avi", 2, false), m_folder.filePath("notes.txt")}) {
-        QFile(m_folder.filePath("notes.txt")).open(QIODevice::WriteOnly);
+         {clipIn(m_folder, "silent.avi", 2, false), notes.fileName(), damaged.fileName()}) {
         Timeline w;
         w.openVideo(video);
         QCOMPARE(w.timeline.statusLabel->text(), QString("No audio in this file"));
