@@ -35,8 +35,8 @@ inline constexpr std::string_view kNoSceneCuts = "No scene cuts could be read fr
 inline constexpr std::string_view kKeepCentred = "Keep the position centred";
 inline constexpr std::string_view kSpectrogram = "Spectrogram";
 inline constexpr std::string_view kFindSceneCuts = "Find scene cuts";
-inline constexpr std::string_view kStartToPreviousShot = "Start to the previous shot change";
-inline constexpr std::string_view kStartToNextShot = "Start to the next shot change";
-inline constexpr std::string_view kFinishBeforeNextShot = "Finish before the next shot change";
+inline constexpr std::string_view kStartToPreviousShot = "Start to previous shot";
+inline constexpr std::string_view kStartToNextShot = "Start to next shot";
+inline constexpr std::string_view kFinishBeforeNextShot = "Finish before next shot";
 
 } // namespace messages
