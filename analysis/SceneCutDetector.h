@@ -6,10 +6,11 @@
 
 class MediaFile;
 
-// Finds hard cuts in a file's picture: each frame, decoded small, is compared with the one
-// before. The score is FFmpeg's scene score: the mean absolute difference of the two frames, as
-// a fraction of full scale, where it also differs that much from the previous difference (a pan
-// changes every frame by about as much, a cut changes one frame).
+// Finds hard cuts in a file's picture: each frame, decoded small and averaged into cells, is
+// compared with the one before, scored the way FFmpeg's scene detection scores frames: the mean
+// absolute difference of the two, as a fraction of full scale, counted only as far as it also
+// differs from the previous difference (a pan changes every frame by about as much, a cut changes
+// one frame).
 class SceneCutDetector {
 public:
     // A frame scoring above this starts a new shot.

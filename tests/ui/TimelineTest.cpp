@@ -88,6 +88,7 @@ private slots:
     void edgeDragsRetimeWithinTheNeighbours();
     void selectionIsSharedWithTheTable();
     void positionLineMovesOnWhilePlaying();
+    void wheelZoomsAroundThePointerAndDragsMoveTheView();
     void scrollingDrawsWhatAFreshViewDraws();
     void snapsMoveTheFieldsToShotChanges_data();
     void snapsMoveTheFieldsToShotChanges();
@@ -261,6 +262,43 @@ void TimelineTest::positionLineMovesOnWhilePlaying() {
     w.player->position = 30.0;
     const TimelineView& view = *w.timeline.view;
     QCOMPARE(view.xOf(30.0), view.width() / 2);
+}
+
+void TimelineTest::wheelZoomsAroundThePointerAndDragsMoveTheView() {
+    Timeline w;
+    w.add("00:00:59:000", "00:01:00:000", "far");
+    TimelineView& view = *w.timeline.view;
+    const auto wheel = [&](int x, QPoint angle, Qt::KeyboardModifiers modifiers) {
+        QWheelEvent event(QPointF(x, 60), view.mapToGlobal(QPointF(x, 60)), QPoint(), angle,
+                          Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&view, &event);
+    };
+    view.setView(2.0, kPerPixel);
+    const double under = view.secondsAt(300);
+    wheel(300, QPoint(0, 120), Qt::NoModifier);
+    QVERIFY(view.secondsPerPixel() < kPerPixel);
+    QVERIFY(qAbs(view.secondsAt(300) - under) <= view.secondsPerPixel());
+    wheel(300, QPoint(0, -240), Qt::NoModifier);
+    QVERIFY(view.secondsPerPixel() > kPerPixel);
+    QVERIFY(qAbs(view.secondsAt(300) - under) <= view.secondsPerPixel());
+
+    // Shift, or a sideways wheel, scrolls; the right button drags the view along.
+    view.setView(2.0, kPerPixel);
+    wheel(300, QPoint(0, -120), Qt::ShiftModifier);
+    QVERIFY(view.viewStart() > 2.0);
+    const double scrolled = view.viewStart();
+    wheel(300, QPoint(120, 0), Qt::NoModifier);
+    QVERIFY(view.viewStart() < scrolled);
+    view.setView(10.0, kPerPixel);
+    QTest::mousePress(&view, Qt::RightButton, {}, QPoint(300, 60));
+    QMouseEvent move(QEvent::MouseMove, QPointF(200, 60), view.mapToGlobal(QPointF(200, 60)),
+                     Qt::NoButton, Qt::RightButton, Qt::NoModifier);
+    QApplication::sendEvent(&view, &move);
+    QTest::mouseRelease(&view, Qt::RightButton, {}, QPoint(200, 60));
+    QVERIFY(qAbs(view.viewStart() - 11.0) < 1e-9);
+    // None of it moved the video or touched the fields.
+    QVERIFY(w.player->writes.empty());
+    QCOMPARE(w.fields(), QStringList({"00:00:59:000", "00:01:00:000"}));
 }
 
 void TimelineTest::scrollingDrawsWhatAFreshViewDraws() {
