@@ -60,6 +60,8 @@ void PeakBuilder::add(const AudioBlock& block) {
             const float* samples = block.planes[c] + s;
             float channelPeak = 0;
             float channelSquares = 0;
+            // Several samples at a time: this loop sees every sample of a film.
+#pragma omp simd reduction(max : channelPeak) reduction(+ : channelSquares)
             for (std::int64_t i = 0; i < count; ++i) {
                 const float x = samples[i];
                 channelPeak = std::max(channelPeak, std::abs(x));
