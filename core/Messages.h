@@ -41,4 +41,18 @@ inline constexpr std::string_view kImportPictureSubtitles =
     "Error: The file's subtitles are pictures (%s), which can not be imported as text.";
 inline constexpr std::string_view kImportDamaged = "Error: The file is damaged: %s";
 
+// The timeline window, its menu and its controls.
+inline constexpr std::string_view kViewMenu = "View";
+inline constexpr std::string_view kTimeline = "Timeline";
+inline constexpr std::string_view kNoAudio = "No audio in this file";
+inline constexpr std::string_view kReadingSound = "Reading the sound";
+inline constexpr std::string_view kFindingSceneCuts = "Finding scene cuts";
+inline constexpr std::string_view kNoSceneCuts = "No scene cuts could be read from this file";
+inline constexpr std::string_view kKeepCentred = "Keep the position centred";
+inline constexpr std::string_view kSpectrogram = "Spectrogram";
+inline constexpr std::string_view kFindSceneCuts = "Find scene cuts";
+inline constexpr std::string_view kStartToPreviousShot = "Start to previous shot";
+inline constexpr std::string_view kStartToNextShot = "Start to next shot";
+inline constexpr std::string_view kFinishBeforeNextShot = "Finish before next shot";
+
 } // namespace messages

@@ -238,6 +238,23 @@ RemoveOutcome SubtitleDocument::removeEntry(int index) {
     return RemoveOutcome::Removed;
 }
 
+RetimeOutcome SubtitleDocument::retimeEntry(int index, const TimeDigits& start,
+                                            const TimeDigits& finish) {
+    m_entries.at(index); // raises before anything changes
+    SubtitleEntry retimed;
+    retimed.setTimes(start, finish);
+    if (!(retimed.startSeconds < retimed.finishSeconds))
+        return RetimeOutcome::StartNotBeforeFinish;
+    if ((index > 0 && !(retimed.startSeconds > m_entries.at(index - 1).finishSeconds)) ||
+        (index + 1 < count() && m_entries.at(index + 1).startSeconds < retimed.finishSeconds))
+        return RetimeOutcome::Overlap;
+    m_entries.update([&](EntryList::Entries& entries) {
+        entries[static_cast<std::size_t>(index)].setTimes(start, finish);
+    });
+    tell([&](DocumentListener& l) { l.entriesChanged(index, index); });
+    return RetimeOutcome::Retimed;
+}
+
 void SubtitleDocument::appendEntry(const SubtitleEntry& entry) {
     const int index = m_entries.count();
     m_entries.append(entry);

@@ -24,6 +24,13 @@ enum class AddOutcome {
 
 enum class RemoveOutcome { Removed, ListWasEmpty };
 
+enum class RetimeOutcome {
+    Retimed,
+    StartNotBeforeFinish,
+    // The interval would meet a neighbour's, or pass it.
+    Overlap,
+};
+
 enum class AppendOutcome {
     Appended,
     // A block did not start after the list's last finish; the blocks before it were added.
@@ -97,6 +104,10 @@ public:
     RemoveOutcome removeEntry(int index);
     // Raises ListIndexError when there is no entry at `index`.
     const SubtitleEntry& entryAt(int index) const { return m_entries.at(index); }
+    // Gives the entry at `index` new times and keeps its place in the list: the start must come
+    // after the previous entry's finish and the finish no later than the next entry's start, as
+    // for an entry added there. Raises ListIndexError when there is no entry at `index`.
+    RetimeOutcome retimeEntry(int index, const TimeDigits& start, const TimeDigits& finish);
     // Puts an entry at the end of the list as it is, with no test.
     void appendEntry(const SubtitleEntry& entry);
 

@@ -41,9 +41,13 @@ public:
     // Pause, then show the next frame, or the previous one: a step starts from the frame in view.
     virtual void frameStep() = 0;
     virtual void frameBackStep() = 0;
+    // Whether playback stands still: paused, stopped or with nothing loaded.
+    virtual bool isPaused() const { return true; }
 
 signals:
     // On the GUI thread, whenever the position the player reports may have changed: each frame
     // while playing, after a seek, a stop or an unload. Other threads read currentPosition().
     void positionChanged(double seconds);
+    // On the GUI thread, whenever playback starts or stops moving.
+    void pausedChanged(bool paused);
 };

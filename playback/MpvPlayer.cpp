@@ -28,6 +28,7 @@ MpvPlayer::MpvPlayer(QWidget* parent, const Options& extraOptions)
       m_surface(new VideoSurface(*m_session, parent)) {
     MpvSession* session = m_session.get();
     connect(session, &MpvSession::positionChanged, this, &MediaPlayer::positionChanged);
+    connect(session, &MpvSession::pausedChanged, this, &MediaPlayer::pausedChanged);
     connect(session, &MpvSession::fileLoaded, this, [this] {
         m_hasMedia = true;
         emit fileLoaded();

@@ -58,7 +58,7 @@ public:
     void frameStep() override;
     void frameBackStep() override;
 
-    bool isPaused() const;
+    bool isPaused() const override;
     // True from the moment a file has opened until it is unloaded or replaced.
     bool hasMedia() const { return m_hasMedia; }
     // The area above the transport bar, in the surface's coordinates.

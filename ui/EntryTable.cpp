@@ -286,6 +286,10 @@ EntryTable::EntryTable(QWidget* parent) : QTableView(parent), m_model(new EntryT
     setGridStyle(Qt::SolidLine);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::ContiguousSelection);
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        const Selection selected = selection();
+        emit rowsSelected(selected.top, selected.bottom);
+    });
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     // Tab goes on to the next control; the arrow keys move between rows.
     setTabKeyNavigation(false);

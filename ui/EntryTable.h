@@ -142,6 +142,10 @@ public:
     // Brings the view up to date at once instead of at the next turn of the event loop.
     void flush() const { m_model->flush(); }
 
+signals:
+    // The selected range of grid rows has changed, by the user or by selectRows().
+    void rowsSelected(int top, int bottom);
+
 protected:
     void changeEvent(QEvent* event) override;
 

@@ -1,5 +1,6 @@
 #include "ui/MainWindow.h"
 
+#include "analysis/AnalysisCache.h"
 #include "core/Export.h"
 #include "core/Messages.h"
 #include "core/SafeSave.h"
@@ -11,6 +12,7 @@
 #include "ui/EntryTable.h"
 #include "ui/Fonts.h"
 #include "ui/ShiftDialog.h"
+#include "ui/TimelineView.h"
 
 #include <QAction>
 #include <QFile>
@@ -138,13 +140,15 @@ const MainWindow::Control MainWindow::kControls[] = {
 };
 // clang-format on
 
-// The menu bar: no item has a key, a check mark or a picture, and every item is always enabled;
-// the commands test their own preconditions.
+// The menu bar: no item has a check mark or a picture, no described item has a key, and every
+// item is always enabled; the commands test their own preconditions. An item without a menu
+// stands on the bar itself.
 struct MainWindow::MenuItem {
     const char* menu;
     const char* name;
     const char* caption;
     void (*command)(MainWindow&);
+    QKeyCombination key = {};
     bool separatorBefore = false;
 };
 
@@ -154,10 +158,13 @@ const MainWindow::MenuItem MainWindow::kMenuItems[] = {
     {"File", "saveSubtitleAction", "Save Subfile", [](MainWindow& w) { w.saveSubtitle(); }},
     {"File", "openSubtitleAction", "Open subfile", [](MainWindow& w) { w.openSubtitle(); }},
     {"File", "exitAction", "Exit", [](MainWindow& w) { w.exitProgram(); }},
-    {"File", "exportAction", "Export…", [](MainWindow& w) { w.exportSubtitle(); }, true},
+    {"File", "exportAction", "Export…", [](MainWindow& w) { w.exportSubtitle(); }, {}, true},
     {"File", "importAction", "Import…", [](MainWindow& w) { w.importSubtitle(); }},
     {"Edit", "appendSubtitleAction", "Hozzáfüz", [](MainWindow& w) { w.appendSubtitle(); }},
     {"Edit", "shiftAction", "Eltol", [](MainWindow& w) { w.shiftAllEntries(); }},
+    {nullptr, "helpAction", "Help", nullptr},
+    {messages::kViewMenu.data(), "timelineAction", messages::kTimeline.data(),
+     [](MainWindow& w) { w.showTimeline(); }, Qt::ControlModifier | Qt::Key_T},
 };
 // clang-format on
 
@@ -190,12 +197,17 @@ MainWindow::MainWindow(SubtitleDocument& document, std::unique_ptr<MediaPlayer> 
     m_shiftDialog = new ShiftDialog(this);
     m_shiftDialog->setObjectName(QStringLiteral("shiftDialog"));
 
+    m_timeline = new TimelineWindow(m_document, *m_player, defaultCacheFolder(), this);
+    m_timeline->setObjectName(QStringLiteral("timelineWindow"));
+    connectTimeline();
+
     runGuarded([this] { initialiseState(); });
 }
 
 MainWindow::~MainWindow() {
     // No pass may outlive the strips and the player it uses.
     delete m_captionWatcher;
+    delete m_timeline;
 }
 
 void MainWindow::buildControls() {
@@ -279,6 +291,13 @@ void MainWindow::buildMenus() {
     QMenuBar* bar = menuBar();
     QMenu* menu = nullptr;
     for (const MenuItem& item : kMenuItems) {
+        if (!item.menu) {
+            // With nothing behind it.
+            bar->addAction(QString::fromUtf8(item.caption))
+                ->setObjectName(QString::fromLatin1(item.name));
+            menu = nullptr;
+            continue;
+        }
         const QString title = QString::fromLatin1(item.menu);
         if (!menu || menu->title() != title) {
             menu = bar->addMenu(title);
@@ -288,12 +307,12 @@ void MainWindow::buildMenus() {
             menu->addSeparator();
         QAction* action = menu->addAction(QString::fromUtf8(item.caption));
         action->setObjectName(QString::fromLatin1(item.name));
+        if (item.key.key() != Qt::Key_unknown)
+            action->setShortcut(QKeySequence(item.key));
         const auto command = item.command;
         connect(action, &QAction::triggered, this,
                 [this, command] { runGuarded([&] { command(*this); }); });
     }
-    // An item of the bar itself, with nothing behind it.
-    bar->addAction(QStringLiteral("Help"))->setObjectName(QStringLiteral("helpAction"));
 }
 
 void MainWindow::addPlayerKeys() {
@@ -309,6 +328,34 @@ void MainWindow::addPlayerKeys() {
     for (const auto& [key, operation] : keys) {
         connect(new QShortcut(QKeySequence(key), this), &QShortcut::activated, this,
                 [this, operation] { runGuarded([&] { (m_player.get()->*operation)(); }); });
+    }
+}
+
+void MainWindow::connectTimeline() {
+    TimelineView* view = m_timeline->view();
+    connect(view, &TimelineView::positionRequested, this,
+            [this](double seconds) { runGuarded([&] { m_player->setCurrentPosition(seconds); }); });
+    connect(view, &TimelineView::spanChosen, this,
+            [this](double start, double finish) { runGuarded([&] { takeSpan(start, finish); }); });
+    connect(view, &TimelineView::retimeRequested, this,
+            [this](int index, double start, double finish) {
+                runGuarded([&] { retimeEntry(index, start, finish); });
+            });
+    connect(view, &TimelineView::entryClicked, this,
+            [this](int index) { m_entryTable->selectRows(index + 1, index + 1); });
+    connect(m_entryTable, &EntryTable::rowsSelected, view,
+            [view](int top, int bottom) { view->showSelection(top - 1, bottom - 1); });
+    connect(m_timeline, &TimelineWindow::snapRequested, this,
+            [this](TimelineWindow::Snap snap) { runGuarded([&] { snapToShotChange(snap); }); });
+    const struct {
+        Qt::Key key;
+        TimelineWindow::Snap snap;
+    } snapKeys[] = {{Qt::Key_F7, TimelineWindow::Snap::StartToPrevious},
+                    {Qt::Key_F8, TimelineWindow::Snap::StartToNext},
+                    {Qt::Key_F9, TimelineWindow::Snap::FinishBeforeNext}};
+    for (const auto& [key, snap] : snapKeys) {
+        connect(new QShortcut(QKeySequence(key), this), &QShortcut::activated, this,
+                [this, snap] { runGuarded([&] { snapToShotChange(snap); }); });
     }
 }
 
@@ -444,6 +491,7 @@ void MainWindow::loadSelectedRow() {
 void MainWindow::openVideo() {
     const QString name = m_dialogs.openFileName();
     m_player->setURL(name);
+    m_timeline->setVideo(name);
     if (name.isEmpty())
         m_captionWatcher->stop();
     else
@@ -543,4 +591,53 @@ void MainWindow::shiftAllEntries() {
     m_document.shiftEntries();
     m_entryTable->setRowCount(EntryTable::kFixedDataRows + 1);
     m_entryTable->showEntriesGrowing();
+}
+
+void MainWindow::showTimeline() {
+    m_timeline->showAndRaise();
+}
+
+void MainWindow::takeSpan(double start, double finish) {
+    m_startTimeEdit->setText(shownTime(digitsFromSeconds(start)));
+    m_finishTimeEdit->setText(shownTime(digitsFromSeconds(finish)));
+}
+
+void MainWindow::snapToShotChange(TimelineWindow::Snap snap) {
+    using Snap = TimelineWindow::Snap;
+    QLineEdit* field = snap == Snap::FinishBeforeNext ? m_finishTimeEdit : m_startTimeEdit;
+    // A field that is no time is refused as "Add text to the grid" refuses it.
+    const double now = secondsFromDigits(digitsFromText(utf8(field->text())));
+    const std::vector<double> changes = m_timeline->shotChanges();
+    // Half a millisecond, the rounding of a time text: a field on a shot change is on it.
+    constexpr double slack = 0.0005;
+    std::optional<double> target;
+    if (snap == Snap::StartToPrevious) {
+        const auto after = std::lower_bound(changes.begin(), changes.end(), now - slack);
+        if (after != changes.begin())
+            target = *std::prev(after);
+    } else if (snap == Snap::StartToNext) {
+        const auto next = std::upper_bound(changes.begin(), changes.end(), now + slack);
+        if (next != changes.end())
+            target = *next;
+    } else {
+        const double rate = m_timeline->frameRate() > 0 ? m_timeline->frameRate() : 25;
+        const double gap = 2 / rate;
+        // A finish on a shot change or inside the gap before it goes back before it.
+        const auto next = std::lower_bound(changes.begin(), changes.end(), now - slack);
+        if (next != changes.end())
+            target = std::max(0.0, *next - gap);
+    }
+    if (target)
+        field->setText(shownTime(digitsFromSeconds(*target)));
+}
+
+void MainWindow::retimeEntry(int index, double start, double finish) {
+    switch (m_document.retimeEntry(index, digitsFromSeconds(start), digitsFromSeconds(finish))) {
+    case RetimeOutcome::Retimed:
+        break;
+    case RetimeOutcome::StartNotBeforeFinish:
+        return tell(messages::kStartNotBeforeFinish);
+    case RetimeOutcome::Overlap:
+        return tell(messages::kOverlap);
+    }
 }

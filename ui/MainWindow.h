@@ -4,6 +4,7 @@
 #include "core/SubtitleDocument.h"
 #include "playback/MediaPlayer.h"
 #include "ui/Dialogs.h"
+#include "ui/TimelineWindow.h"
 
 #include <QMainWindow>
 
@@ -28,6 +29,16 @@ public:
 
     // Runs a command; an error it raises ends it and shows in the error box, and the program goes
     // on. Nothing a command throws ever reaches Qt's event loop.
+    // What the timeline window asks of the fields, the list and the table, each a command.
+    // Opens the timeline window, or brings it to the front.
+    void showTimeline();
+    // Puts the span into the start and finish fields, as "Start Time" and "Finish Time" put a
+    // position there.
+    void takeSpan(double start, double finish);
+    // Moves the start field to the shot change before or after its time, or the finish field to
+    // two frames before the first shot change not before its time; nothing when there is none.
+    void snapToShotChange(TimelineWindow::Snap snap);
+
     template <class Command>
     void runGuarded(Command&& command) noexcept {
         try {
@@ -48,6 +59,7 @@ private:
     void buildControls();
     void buildMenus();
     void addPlayerKeys();
+    void connectTimeline();
     void initialiseState();
 
     // The commands of the buttons and menu items.
@@ -66,6 +78,7 @@ private:
     void shiftAllEntries();
     void exportSubtitle();
     void importSubtitle();
+    void retimeEntry(int index, double start, double finish);
 
     // The strips, from what the watcher found covering the position.
     void showCaption(const QByteArray& firstLine, const QByteArray& secondLine, bool found);
@@ -88,4 +101,5 @@ private:
     QLabel* m_lowerCaption = nullptr;
     ShiftDialog* m_shiftDialog;
     CaptionWatcher* m_captionWatcher;
+    TimelineWindow* m_timeline = nullptr;
 };

@@ -59,6 +59,12 @@ public:
         failIf(Op::PlayPause);
         ++playPauses;
     }
+    bool isPaused() const override { return paused; }
+    // Playback starts or stops moving, as the test says.
+    void setPaused(bool value) {
+        paused = value;
+        emit pausedChanged(value);
+    }
     void frameStep() override {
         failIf(Op::FrameStep);
         frameSteps.push_back(+1);
@@ -74,6 +80,7 @@ public:
     int stops = 0;
     int volume = -1;
     int playPauses = 0;
+    bool paused = true;
     // +1 for each step forward, -1 for each step back, in order.
     std::vector<int> frameSteps;
     std::set<Op> failing;

@@ -6,8 +6,11 @@
 #include "ui/EntryTable.h"
 #include "ui/MainWindow.h"
 #include "ui/ShiftDialog.h"
+#include "ui/TimelineView.h"
+#include "ui/TimelineWindow.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -81,6 +84,22 @@ struct DialogControls {
     QPushButton* cancelButton = find<QPushButton>(dialog, "cancelButton");
     QRadioButton* laterRadio = find<QRadioButton>(dialog, "laterRadio");
     QRadioButton* earlierRadio = find<QRadioButton>(dialog, "earlierRadio");
+};
+
+// The timeline window's controls.
+struct TimelineControls {
+    explicit TimelineControls(MainWindow& w) : window(*find<TimelineWindow>(w, "timelineWindow")) {}
+
+    TimelineWindow& window;
+    TimelineView* view = find<TimelineView>(window, "timelineView");
+    QCheckBox* followCheck = find<QCheckBox>(window, "followCheck");
+    QCheckBox* spectrogramCheck = find<QCheckBox>(window, "spectrogramCheck");
+    QPushButton* sceneCutsButton = find<QPushButton>(window, "sceneCutsButton");
+    QPushButton* startToPreviousShotButton = find<QPushButton>(window, "startToPreviousShotButton");
+    QPushButton* startToNextShotButton = find<QPushButton>(window, "startToNextShotButton");
+    QPushButton* finishBeforeNextShotButton =
+        find<QPushButton>(window, "finishBeforeNextShotButton");
+    QLabel* statusLabel = find<QLabel>(window, "statusLabel");
 };
 
 // A main window over a fake player and scripted dialogs, its document made as the program makes

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+// The loudness of a short slice of sound: its largest sample and its RMS, both on a scale where
+// 65535 is full scale.
+struct PeakColumn {
+    std::uint16_t peak = 0;
+    std::uint16_t rms = 0;
+
+    friend bool operator==(const PeakColumn&, const PeakColumn&) = default;
+};
+
+// The waveform of a video's sound, a column per 1/kColumnsPerSecond of a second from the start,
+// filled by one thread while another draws it. Four bytes a column: two hours take 5.5 MiB.
+class AudioPeaks {
+public:
+    static constexpr int kColumnsPerSecond = 200;
+    // Columns summed up in one coarse column, so a whole film draws without reading each one.
+    static constexpr std::size_t kCoarseStep = 64;
+
+    void reserve(std::size_t columns);
+    void append(const PeakColumn* columns, std::size_t n);
+    // Drops everything, as for another video.
+    void clear();
+
+    std::size_t count() const;
+    // The loudest peak and the RMS over columns [first, last), clipped to those there are.
+    PeakColumn span(std::size_t first, std::size_t last) const;
+    // Every column, for the cache.
+    std::vector<PeakColumn> columns() const;
+    // The bytes held, for the benchmarks.
+    std::size_t memoryBytes() const;
+
+private:
+    void addToCoarse(const PeakColumn& column);
+
+    mutable std::mutex m_mutex;
+    std::vector<PeakColumn> m_columns;
+    // Per kCoarseStep columns: the loudest peak and the RMS; the last one may be partial.
+    std::vector<PeakColumn> m_coarse;
+    double m_coarseSquares = 0;
+};

@@ -1,0 +1,207 @@
+#include "analysis/MediaAnalysis.h"
+
+#include "analysis/AudioDecoder.h"
+#include "analysis/PeakBuilder.h"
+#include "analysis/SceneCutDetector.h"
+#include "analysis/SpectrogramBuilder.h"
+
+#include <cmath>
+
+MediaAnalysis::MediaAnalysis(std::string fileName, std::string cacheFolder)
+    : m_fileName(std::move(fileName)), m_cache(std::move(cacheFolder)) {
+    m_status.facts = TaskState::Running;
+    m_thread = std::thread([this] { run(); });
+}
+
+MediaAnalysis::~MediaAnalysis() {
+    {
+        const std::lock_guard lock(m_mutex);
+        m_cancel.store(true);
+        m_tasks.clear();
+    }
+    m_changed.notify_all();
+    m_thread.join();
+}
+
+void MediaAnalysis::requestPeaks() {
+    request(Task::Peaks, &Status::peaks);
+}
+
+void MediaAnalysis::requestSpectrogram() {
+    request(Task::Spectrogram, &Status::spectrogram);
+}
+
+void MediaAnalysis::requestSceneCuts() {
+    request(Task::SceneCuts, &Status::sceneCuts);
+}
+
+void MediaAnalysis::request(Task task, TaskState Status::*state) {
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_status.*state != TaskState::NotAsked)
+            return;
+        m_status.*state = TaskState::Waiting;
+        m_tasks.push_back(task);
+        m_running = true;
+    }
+    m_changed.notify_all();
+}
+
+MediaAnalysis::Status MediaAnalysis::status() const {
+    const std::lock_guard lock(m_mutex);
+    return m_status;
+}
+
+bool MediaAnalysis::busy() const {
+    const std::lock_guard lock(m_mutex);
+    return m_running;
+}
+
+void MediaAnalysis::waitUntilIdle() const {
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [this] { return !m_running; });
+}
+
+MediaFacts MediaAnalysis::facts() const {
+    const std::lock_guard lock(m_mutex);
+    return m_facts;
+}
+
+std::vector<double> MediaAnalysis::sceneCuts() const {
+    const std::lock_guard lock(m_mutex);
+    return m_sceneCuts;
+}
+
+void MediaAnalysis::setState(TaskState Status::*state, TaskState value) {
+    const std::lock_guard lock(m_mutex);
+    m_status.*state = value;
+}
+
+void MediaAnalysis::setDone(double Status::*done, double value) {
+    const std::lock_guard lock(m_mutex);
+    m_status.*done = value;
+}
+
+void MediaAnalysis::run() {
+    readFacts();
+    for (;;) {
+        Task task;
+        {
+            std::unique_lock lock(m_mutex);
+            if (m_tasks.empty()) {
+                m_running = false;
+                m_changed.notify_all();
+            }
+            m_changed.wait(lock, [this] { return cancelled() || !m_tasks.empty(); });
+            if (cancelled())
+                break;
+            task = m_tasks.front();
+            m_tasks.pop_front();
+        }
+        switch (task) {
+        case Task::Peaks:
+            readPeaks();
+            break;
+        case Task::Spectrogram:
+            readSpectrogram();
+            break;
+        case Task::SceneCuts:
+            readSceneCuts();
+            break;
+        }
+    }
+    const std::lock_guard lock(m_mutex);
+    m_running = false;
+    m_changed.notify_all();
+}
+
+void MediaAnalysis::readFacts() {
+    try {
+        MediaFile file(m_fileName, m_cancel);
+        MediaFacts facts = file.facts();
+        const std::lock_guard lock(m_mutex);
+        m_facts = std::move(facts);
+        m_status.facts = TaskState::Done;
+    } catch (const std::exception&) {
+        setState(&Status::facts, TaskState::Failed);
+    }
+}
+
+void MediaAnalysis::readPeaks() {
+    setState(&Status::peaks, TaskState::Running);
+    const std::optional<FileIdentity> before = identityOf(m_fileName);
+    if (before) {
+        if (std::optional<std::vector<PeakColumn>> kept = m_cache.peaks(*before)) {
+            m_peaks.append(kept->data(), kept->size());
+            const std::lock_guard lock(m_mutex);
+            m_status.peaksFromCache = true;
+            m_status.peaksDone = 1;
+            m_status.peaks = TaskState::Done;
+            return;
+        }
+    }
+    try {
+        MediaFile file(m_fileName, m_cancel);
+        m_peaks.reserve(static_cast<std::size_t>(std::ceil(file.duration() + 1) *
+                                                 AudioPeaks::kColumnsPerSecond));
+        PeakBuilder builder(m_peaks);
+        AudioDecoder().decode(
+            file, m_cancel, [&](const AudioBlock& block) { builder.add(block); },
+            [&](double done) { setDone(&Status::peaksDone, done); });
+        builder.finish();
+    } catch (const std::exception&) {
+        setState(&Status::peaks, TaskState::Failed);
+        return;
+    }
+    if (cancelled())
+        return;
+    // Kept only when the file stayed the same all through the decoding.
+    if (before && identityOf(m_fileName) == before)
+        m_cache.keepPeaks(*before, m_peaks.columns());
+    setState(&Status::peaks, TaskState::Done);
+}
+
+void MediaAnalysis::readSpectrogram() {
+    setState(&Status::spectrogram, TaskState::Running);
+    try {
+        MediaFile file(m_fileName, m_cancel);
+        m_spectrogram.reserve(static_cast<std::size_t>(std::ceil(file.duration() + 1) *
+                                                       Spectrogram::kColumnsPerSecond));
+        SpectrogramBuilder builder(m_spectrogram);
+        AudioDecoder(SpectrogramBuilder::kSampleRate)
+            .decode(
+                file, m_cancel, [&](const AudioBlock& block) { builder.add(block); },
+                [&](double done) { setDone(&Status::spectrogramDone, done); });
+        builder.finish();
+    } catch (const std::exception&) {
+        setState(&Status::spectrogram, TaskState::Failed);
+        return;
+    }
+    setState(&Status::spectrogram, TaskState::Done);
+}
+
+void MediaAnalysis::readSceneCuts() {
+    setState(&Status::sceneCuts, TaskState::Running);
+    const std::optional<FileIdentity> before = identityOf(m_fileName);
+    std::optional<std::vector<double>> cuts;
+    if (before)
+        cuts = m_cache.sceneCuts(*before);
+    if (!cuts) {
+        try {
+            MediaFile file(m_fileName, m_cancel);
+            cuts = SceneCutDetector().detect(
+                file, m_cancel, [&](double done) { setDone(&Status::sceneCutsDone, done); });
+        } catch (const std::exception&) {
+            setState(&Status::sceneCuts, TaskState::Failed);
+            return;
+        }
+        if (cancelled())
+            return;
+        if (before && identityOf(m_fileName) == before)
+            m_cache.keepSceneCuts(*before, *cuts);
+    }
+    const std::lock_guard lock(m_mutex);
+    m_sceneCuts = std::move(*cuts);
+    m_status.sceneCutsDone = 1;
+    m_status.sceneCuts = TaskState::Done;
+}

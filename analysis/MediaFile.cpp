@@ -1,0 +1,139 @@
+#include "analysis/MediaFile.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cmath>
+
+MediaFile::MediaFile(const std::string& fileName, const std::atomic<bool>& cancel) {
+    // Opening a FIFO or a device could wait for ever, out of reach of `cancel`.
+    struct stat status {};
+    if (::stat(fileName.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+        throw MediaError("not a regular file: " + fileName);
+    m_context = avformat_alloc_context();
+    if (!m_context)
+        throw MediaError("out of memory");
+    m_context->interrupt_callback.callback = &MediaFile::interrupted;
+    m_context->interrupt_callback.opaque = const_cast<std::atomic<bool>*>(&cancel);
+    // Only files: a name must never make the demuxer open a network address, and a colon in it
+    // names no protocol.
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    const std::string url = "file:" + fileName;
+    const int opened = avformat_open_input(&m_context, url.c_str(), nullptr, &options);
+    av_dict_free(&options);
+    if (opened < 0) // the context is freed then
+        throw MediaError("cannot open " + fileName);
+    if (avformat_find_stream_info(m_context, nullptr) < 0) {
+        avformat_close_input(&m_context);
+        throw MediaError("no streams in " + fileName);
+    }
+}
+
+MediaFile::~MediaFile() {
+    avformat_close_input(&m_context);
+}
+
+int MediaFile::interrupted(void* cancel) {
+    return static_cast<const std::atomic<bool>*>(cancel)->load(std::memory_order_relaxed) ? 1 : 0;
+}
+
+int MediaFile::bestStream(int mediaType) const {
+    const int stream =
+        av_find_best_stream(m_context, static_cast<AVMediaType>(mediaType), -1, -1, nullptr, 0);
+    return stream < 0 ? -1 : stream;
+}
+
+double MediaFile::secondsOf(int stream, long long timestamp) const {
+    const double start = m_context->start_time == AV_NOPTS_VALUE
+                             ? 0
+                             : static_cast<double>(m_context->start_time) / AV_TIME_BASE;
+    return static_cast<double>(timestamp) * av_q2d(m_context->streams[stream]->time_base) - start;
+}
+
+double MediaFile::duration() const {
+    if (m_context->duration == AV_NOPTS_VALUE || m_context->duration <= 0)
+        return 0;
+    return static_cast<double>(m_context->duration) / AV_TIME_BASE;
+}
+
+namespace {
+
+// A demuxer without an index of its own keeps only the keyframes it met while probing: an index
+// that ends long before the file does is no index of the file.
+bool indexCoversTheFile(const MediaFacts& facts) {
+    if (facts.keyframes.size() < 2)
+        return false;
+    if (facts.duration <= 0)
+        return true;
+    double largestGap = 0;
+    for (std::size_t i = 1; i < facts.keyframes.size(); ++i)
+        largestGap = std::max(largestGap, facts.keyframes[i] - facts.keyframes[i - 1]);
+    return facts.duration - facts.keyframes.back() <= std::max(0.5, 2 * largestGap);
+}
+
+} // namespace
+
+MediaFacts MediaFile::facts() {
+    MediaFacts facts;
+    facts.duration = duration();
+    facts.hasAudio = bestStream(AVMEDIA_TYPE_AUDIO) >= 0;
+    const int video = bestStream(AVMEDIA_TYPE_VIDEO);
+    facts.hasVideo = video >= 0;
+    if (!facts.hasVideo)
+        return facts;
+    AVStream* stream = m_context->streams[video];
+    const AVRational rate =
+        stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
+    if (rate.num > 0 && rate.den > 0)
+        facts.frameRate = av_q2d(rate);
+
+    // Some demuxers read their index at the first seek only.
+    if (m_context->pb && (m_context->pb->seekable & AVIO_SEEKABLE_NORMAL))
+        av_seek_frame(m_context, video,
+                      stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time,
+                      AVSEEK_FLAG_BACKWARD);
+    const int entries = avformat_index_get_entries_count(stream);
+    if (entries > 0) {
+        // The index holds decoding times; the first keyframe is shown at the stream's start, and
+        // the gap between the two stays the same for the others.
+        const AVIndexEntry* first = avformat_index_get_entry(stream, 0);
+        const long long shift =
+            stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time - first->timestamp;
+        for (int i = 0; i < entries; ++i) {
+            const AVIndexEntry* entry = avformat_index_get_entry(stream, i);
+            if (entry->flags & AVINDEX_KEYFRAME)
+                facts.keyframes.push_back(secondsOf(video, entry->timestamp + shift));
+        }
+    }
+    if (!indexCoversTheFile(facts)) {
+        facts.keyframes.clear();
+        av_seek_frame(m_context, video,
+                      stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time,
+                      AVSEEK_FLAG_BACKWARD);
+        for (unsigned i = 0; i < m_context->nb_streams; ++i)
+            if (static_cast<int>(i) != video)
+                m_context->streams[i]->discard = AVDISCARD_ALL;
+        AVPacket* packet = av_packet_alloc();
+        if (!packet)
+            throw MediaError("out of memory");
+        while (av_read_frame(m_context, packet) >= 0) {
+            if (packet->stream_index == video && (packet->flags & AV_PKT_FLAG_KEY) &&
+                packet->pts != AV_NOPTS_VALUE)
+                facts.keyframes.push_back(secondsOf(video, packet->pts));
+            av_packet_unref(packet);
+        }
+        av_packet_free(&packet);
+    }
+    std::sort(facts.keyframes.begin(), facts.keyframes.end());
+    facts.keyframes.erase(std::unique(facts.keyframes.begin(), facts.keyframes.end()),
+                          facts.keyframes.end());
+    for (double& keyframe : facts.keyframes)
+        keyframe = std::max(keyframe, 0.0);
+    return facts;
+}

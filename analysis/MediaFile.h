@@ -1,0 +1,54 @@
+#pragma once
+
+#include <atomic>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+struct AVFormatContext;
+
+// Why a file could not be analysed; the window shows its own line instead of this text.
+class MediaError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// What the container of a video says at once, without decoding.
+struct MediaFacts {
+    // Seconds; 0 when the container does not say.
+    double duration = 0;
+    // Frames a second of the video; 0 when it has none or does not say.
+    double frameRate = 0;
+    bool hasVideo = false;
+    bool hasAudio = false;
+    // Seconds of the video's keyframes from the start of playback, ascending.
+    std::vector<double> keyframes;
+};
+
+// An opened media file, its demuxer ready. Every wait on the file ends once `cancel` is set.
+// Times are given as the player counts them: from the file's start time.
+class MediaFile {
+public:
+    // Raises MediaError when the file cannot be opened as media.
+    MediaFile(const std::string& fileName, const std::atomic<bool>& cancel);
+    ~MediaFile();
+    MediaFile(const MediaFile&) = delete;
+    MediaFile& operator=(const MediaFile&) = delete;
+
+    AVFormatContext* context() const { return m_context; }
+    // The stream the player would pick of that AVMediaType, or -1.
+    int bestStream(int mediaType) const;
+    // Seconds from the start of playback of a time stamp of a stream.
+    double secondsOf(int stream, long long timestamp) const;
+    // Seconds from the start of playback of the end of the file, as far as the container says.
+    double duration() const;
+
+    // Keyframes from the container's index; from the packets' flags, read without decoding,
+    // where the container keeps no index.
+    MediaFacts facts();
+
+private:
+    static int interrupted(void* cancel);
+
+    AVFormatContext* m_context = nullptr;
+};

@@ -1,0 +1,133 @@
+#include "analysis/SpectrogramBuilder.h"
+
+#include "analysis/AudioDecoder.h"
+
+#include <fftw3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+#include <numbers>
+
+namespace {
+
+constexpr int kBins = SpectrogramBuilder::kWindow / 2 + 1;
+constexpr int kHop = SpectrogramBuilder::kSampleRate / Spectrogram::kColumnsPerSecond;
+constexpr std::size_t kBatch = 256;
+
+// FFTW's planner may only run on one thread at a time; executing a plan may run on any.
+std::mutex& plannerLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+} // namespace
+
+struct SpectrogramBuilder::Fft {
+    Fft() {
+        input = fftwf_alloc_real(kWindow);
+        output = fftwf_alloc_complex(kBins);
+        if (input && output) {
+            const std::lock_guard lock(plannerLock());
+            plan = fftwf_plan_dft_r2c_1d(kWindow, input, output, FFTW_ESTIMATE);
+        }
+        if (!plan) {
+            release();
+            throw std::bad_alloc();
+        }
+    }
+    ~Fft() { release(); }
+    void release() {
+        if (plan) {
+            const std::lock_guard lock(plannerLock());
+            fftwf_destroy_plan(plan);
+        }
+        fftwf_free(input);
+        fftwf_free(output);
+        plan = nullptr;
+        input = nullptr;
+        output = nullptr;
+    }
+
+    float* input = nullptr;
+    fftwf_complex* output = nullptr;
+    fftwf_plan plan = nullptr;
+};
+
+SpectrogramBuilder::SpectrogramBuilder(Spectrogram& spectrogram)
+    : m_spectrogram(spectrogram), m_fft(std::make_unique<Fft>()), m_window(kWindow),
+      m_ring(kWindow, 0.0f) {
+    for (int i = 0; i < kWindow; ++i)
+        m_window[i] = 0.5f - 0.5f * std::cos(2 * std::numbers::pi_v<float> * i / (kWindow - 1));
+    const double binHz = static_cast<double>(kSampleRate) / kWindow;
+    for (int band = 0; band <= Spectrogram::kBands; ++band) {
+        const double hz =
+            Spectrogram::kLowestHz * std::pow(Spectrogram::kHighestHz / Spectrogram::kLowestHz,
+                                              static_cast<double>(band) / Spectrogram::kBands);
+        m_edges.push_back(std::clamp(static_cast<int>(std::lround(hz / binHz)), 1, kBins - 1));
+    }
+}
+
+SpectrogramBuilder::~SpectrogramBuilder() = default;
+
+void SpectrogramBuilder::add(const AudioBlock& block) {
+    if (block.channels < 1 || block.samples <= 0)
+        return;
+    if (!m_started) {
+        m_started = true;
+        // Silence up to the first sample, so each column stays at its time.
+        const std::int64_t silent = std::max<std::int64_t>(
+            0, std::llround(block.startSeconds * SpectrogramBuilder::kSampleRate));
+        for (std::int64_t i = 0; i < silent; ++i)
+            addSample(0);
+    }
+    const float* samples = block.planes[0];
+    for (int i = 0; i < block.samples; ++i)
+        addSample(samples[i]);
+    if (m_pending.size() >= kBatch * Spectrogram::kBands)
+        flush();
+}
+
+void SpectrogramBuilder::addSample(float sample) {
+    m_ring[m_next] = sample;
+    m_next = (m_next + 1) % kWindow;
+    ++m_samples;
+    // A column's window is centred on its time.
+    if (m_samples == m_columns * kHop + kWindow / 2)
+        column();
+}
+
+void SpectrogramBuilder::column() {
+    for (int i = 0; i < kWindow; ++i)
+        m_fft->input[i] = m_ring[(m_next + i) % kWindow] * m_window[i];
+    fftwf_execute(m_fft->plan);
+    // A full-scale sine puts a quarter of the window's length into its bin.
+    constexpr double fullScale = (kWindow / 4.0) * (kWindow / 4.0);
+    for (int band = 0; band < Spectrogram::kBands; ++band) {
+        const int first = m_edges[band];
+        const int last = std::max(first + 1, m_edges[band + 1]);
+        double power = 0;
+        for (int bin = first; bin < last && bin < kBins; ++bin) {
+            const double re = m_fft->output[bin][0];
+            const double im = m_fft->output[bin][1];
+            power = std::max(power, re * re + im * im);
+        }
+        const double decibels = 10 * std::log10(power / fullScale + 1e-12);
+        m_pending.push_back(static_cast<std::uint8_t>(
+            std::lround(std::clamp((decibels + 100) / 100, 0.0, 1.0) * 255)));
+    }
+    ++m_columns;
+}
+
+void SpectrogramBuilder::finish() {
+    // The last columns' windows reach past the end: silence fills them.
+    const std::int64_t end = m_samples;
+    while (m_samples < end + kWindow / 2)
+        addSample(0);
+    flush();
+}
+
+void SpectrogramBuilder::flush() {
+    m_spectrogram.append(m_pending.data(), m_pending.size() / Spectrogram::kBands);
+    m_pending.clear();
+}

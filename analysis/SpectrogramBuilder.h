@@ -1,0 +1,46 @@
+#pragma once
+
+#include "analysis/Spectrogram.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+struct AudioBlock;
+
+// Short-time FFTs of sound mixed down to one channel at kSampleRate, a Hann window of kWindow
+// samples around each column's time, into the bands of a Spectrogram.
+class SpectrogramBuilder {
+public:
+    static constexpr int kSampleRate = 16000;
+    static constexpr int kWindow = 1024;
+
+    explicit SpectrogramBuilder(Spectrogram& spectrogram);
+    ~SpectrogramBuilder();
+    SpectrogramBuilder(const SpectrogramBuilder&) = delete;
+    SpectrogramBuilder& operator=(const SpectrogramBuilder&) = delete;
+
+    // Blocks of one channel at kSampleRate.
+    void add(const AudioBlock& block);
+    void finish();
+
+private:
+    struct Fft;
+
+    void addSample(float sample);
+    void column();
+    void flush();
+
+    Spectrogram& m_spectrogram;
+    std::unique_ptr<Fft> m_fft;
+    std::vector<float> m_window;
+    // The last kWindow samples, oldest first from m_next.
+    std::vector<float> m_ring;
+    std::size_t m_next = 0;
+    std::int64_t m_samples = 0;
+    std::int64_t m_columns = 0;
+    bool m_started = false;
+    // Band edges in FFT bins.
+    std::vector<int> m_edges;
+    std::vector<std::uint8_t> m_pending;
+};
