@@ -44,6 +44,15 @@ public:
     // Whether playback stands still: paused, stopped or with nothing loaded.
     virtual bool isPaused() const { return true; }
 
+    // Playback speed as a factor of the normal one, the pitch of the sound kept. It stays for the
+    // files opened later.
+    virtual void setSpeed(double factor) = 0;
+    virtual double speed() const = 0;
+    // Moves to `from` as setCurrentPosition() does and plays from there, then pauses on the frame
+    // that setCurrentPosition(to) shows. Any other move, play/pause or step before ends it there.
+    // Ignored while no file is open.
+    virtual void playRange(double from, double to) = 0;
+
 signals:
     // On the GUI thread, whenever the position the player reports may have changed: each frame
     // while playing, after a seek, a stop or an unload. Other threads read currentPosition().

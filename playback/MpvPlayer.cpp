@@ -34,7 +34,18 @@ MpvPlayer::MpvPlayer(QWidget* parent, const Options& extraOptions)
         emit fileLoaded();
     });
     connect(session, &MpvSession::playbackRestarted, this, &MpvPlayer::playbackRestarted);
+    connect(session, &MpvSession::playbackRestarted, this, [this] {
+        if (m_range)
+            m_range->landed = true;
+    });
+    connect(session, &MpvSession::positionChanged, this, &MpvPlayer::followRange);
+    // Paused by anything but the range itself, e.g. at the end of the file: the range is over.
+    connect(session, &MpvSession::pausedChanged, this, [this](bool paused) {
+        if (paused && m_range && m_range->landed)
+            m_range.reset();
+    });
     connect(session, &MpvSession::fileEnded, this, [this] {
+        m_range.reset();
         m_hasMedia = false;
         if (m_surface)
             m_surface->clearFrame();
@@ -75,6 +86,7 @@ QRect MpvPlayer::pictureRect() const {
 }
 
 void MpvPlayer::setURL(const QString& url) {
+    m_range.reset();
     m_session->ensureStarted();
     if (m_surface)
         m_surface->setMessage(QString());
@@ -124,6 +136,7 @@ bool MpvPlayer::isPaused() const {
 }
 
 void MpvPlayer::seek(double seconds, const char* flags) {
+    m_range.reset();
     if (!m_session->isStarted())
         return; // nothing is playing yet
     // mpv counts a negative absolute time back from the end; here it means the start.
@@ -152,6 +165,7 @@ void MpvPlayer::setPaused(bool paused) {
 }
 
 void MpvPlayer::playPause() {
+    m_range.reset();
     if (!m_session->isStarted())
         return;
     setPaused(!isPaused());
@@ -166,11 +180,49 @@ void MpvPlayer::frameBackStep() {
 }
 
 void MpvPlayer::stepFrame(const char* mpvCommand) {
+    m_range.reset();
     if (!m_session->isStarted() || !m_hasMedia)
         return;
     // Paused first, so the step starts from the frame in view and not from one played meanwhile.
     setPaused(true);
     m_session->command({mpvCommand});
+}
+
+void MpvPlayer::setSpeed(double factor) {
+    m_session->setSpeed(factor);
+    if (m_surface)
+        m_surface->transportBar()->showSpeed(factor);
+}
+
+double MpvPlayer::speed() const {
+    return m_session->speed();
+}
+
+void MpvPlayer::playRange(double from, double to) {
+    if (!m_session->isStarted() || !m_hasMedia)
+        return;
+    // What mpv reported before belongs to earlier moves, the landing of an earlier seek among them.
+    m_session->drainEvents();
+    seekExact(from);
+    m_range = Range{to, false};
+    setPaused(false);
+}
+
+void MpvPlayer::followRange(double seconds) {
+    if (!m_range || !m_range->landed)
+        return;
+    warnOnFailure("Play range", [&] {
+        // Paused on the last frame before the boundary, the exact seek moves one frame on, so no
+        // frame past it is shown; a position reported late only makes the seek go back.
+        const std::optional<double> rate = m_session->doubleProperty("container-fps");
+        const double frame = rate && *rate > 0 ? 1 / *rate : 0;
+        const double to = m_range->to;
+        if (seconds + frame < to - 0.0005)
+            return;
+        m_range.reset();
+        setPaused(true);
+        seekExact(to);
+    });
 }
 
 void MpvPlayer::showLoadFailure(const QString& reason) {

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -57,6 +58,9 @@ public:
     // Ignored while no file is open, like a position written then.
     void frameStep() override;
     void frameBackStep() override;
+    void setSpeed(double factor) override;
+    double speed() const override;
+    void playRange(double from, double to) override;
 
     bool isPaused() const override;
     // True from the moment a file has opened until it is unloaded or replaced.
@@ -77,11 +81,21 @@ private:
     void setPaused(bool paused);
     void stepFrame(const char* mpvCommand);
     void showLoadFailure(const QString& reason);
+    // Pauses a range being played once its last frame before the boundary is shown.
+    void followRange(double seconds);
+
+    // A range being played: where it ends, and whether its first seek has landed, before which
+    // the positions reported are those of before it.
+    struct Range {
+        double to = 0;
+        bool landed = false;
+    };
 
     std::unique_ptr<MpvSession> m_session;
     // Deleted with the player, unless its parent went first.
     QPointer<VideoSurface> m_surface;
     bool m_hasMedia = false;
+    std::optional<Range> m_range;
     // The file last handed to mpv, named in the message when it cannot be played.
     QString m_fileName;
 };

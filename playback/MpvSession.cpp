@@ -80,6 +80,9 @@ void MpvSession::start() {
             // Without a sound device the video still plays, silently, at its own pace.
             {"audio-fallback-to-null", "yes"},
             {"volume", QByteArray::number(m_volume)},
+            {"speed", QByteArray::number(m_speed, 'f', 6)},
+            // Sound played slower or faster keeps its pitch, so speech stays understandable.
+            {"audio-pitch-correction", "yes"},
         };
         options.insert(options.end(), m_extraOptions.begin(), m_extraOptions.end());
         for (const auto& [name, value] : options) {
@@ -117,6 +120,17 @@ void MpvSession::setVolume(int volume) {
     if (const int rc = m_lib->mpv_set_property(handle(), "volume", MPV_FORMAT_DOUBLE, &value);
         rc < 0)
         throw PlayerError(m_lib->mpv_error_string(rc));
+}
+
+void MpvSession::setSpeed(double factor) {
+    if (!isStarted()) {
+        m_speed = factor; // applied when mpv starts
+        return;
+    }
+    if (const int rc = m_lib->mpv_set_property(handle(), "speed", MPV_FORMAT_DOUBLE, &factor);
+        rc < 0)
+        throw PlayerError(m_lib->mpv_error_string(rc));
+    m_speed = factor;
 }
 
 void MpvSession::command(std::initializer_list<const char*> args) {
@@ -178,6 +192,8 @@ void MpvSession::onRenderUpdate(void* session) {
 void MpvSession::drainEvents() {
     // Cleared first: a wakeup that comes while draining queues another pass.
     m_eventsQueued = false;
+    if (!isStarted())
+        return;
     for (;;) {
         const mpv_event* event = m_lib->mpv_wait_event(handle(), 0);
         if (event->event_id == MPV_EVENT_NONE)

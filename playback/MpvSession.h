@@ -44,6 +44,9 @@ public:
 
     // Applied at once when mpv runs, else when it starts.
     void setVolume(int volume);
+    // The same for the playback speed, a factor of the normal one.
+    void setSpeed(double factor);
+    double speed() const { return m_speed; }
 
     // The calls below need a started session.
     void command(std::initializer_list<const char*> args);
@@ -53,6 +56,8 @@ public:
     void setFlagProperty(const char* name, bool value);
     // False only when mpv says it has no position: no file has started playing.
     bool hasPosition() const noexcept;
+    // Handles every event mpv has queued, now instead of at the next turn of the event loop.
+    void drainEvents();
 
     // The position mpv last reported, from any thread: it follows every frame shown and every
     // seek, a few milliseconds later, without taking mpv's core lock.
@@ -87,12 +92,12 @@ private:
     mpv_handle* handle() const { return m_mpv.load(); }
     void startInBackground();
     void start();
-    void drainEvents();
     void handleEvent(const mpv_event& event);
     void shutDown() noexcept;
 
     Options m_extraOptions;
     int m_volume = 100;
+    double m_speed = 1;
     std::future<void> m_loading;
     const MpvLibrary* m_lib = nullptr;
     std::atomic<double> m_reportedPosition{0};

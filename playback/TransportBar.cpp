@@ -6,6 +6,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QSlider>
 #include <QStyle>
 #include <QToolButton>
@@ -37,12 +38,16 @@ TransportBar::TransportBar(QWidget* parent) : QWidget(parent) {
     m_time->setObjectName("positionText");
     m_time->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_time->setMinimumWidth(m_time->fontMetrics().horizontalAdvance(timeText(0)) + 4);
+    m_speed = new QLabel(this);
+    m_speed->setObjectName("playbackSpeed");
+    m_speed->hide();
 
     // Names for screen readers that stay put, while the tooltip says what a click does now.
     m_playPause->setAccessibleName(tr("Play/Pause"));
     m_stop->setAccessibleName(tr("Stop"));
     m_slider->setAccessibleName(tr("Seek"));
     nameDisplay(m_time, tr("Position"));
+    nameDisplay(m_speed, tr("Speed"));
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(4, 2, 6, 2);
@@ -50,6 +55,7 @@ TransportBar::TransportBar(QWidget* parent) : QWidget(parent) {
     layout->addWidget(m_playPause);
     layout->addWidget(m_stop);
     layout->addWidget(m_slider, 1);
+    layout->addWidget(m_speed);
     layout->addWidget(m_time);
 
     connect(m_playPause, &QToolButton::clicked, this, &TransportBar::playPauseClicked);
@@ -85,4 +91,10 @@ void TransportBar::showPaused(bool paused) {
     m_playPause->setIcon(
         style()->standardIcon(paused ? QStyle::SP_MediaPlay : QStyle::SP_MediaPause));
     m_playPause->setToolTip(paused ? tr("Play") : tr("Pause"));
+}
+
+void TransportBar::showSpeed(double factor) {
+    // In the user's decimal separator, as the numbers typed for a position are.
+    m_speed->setText(QLocale().toString(factor) + QChar(0x00D7));
+    m_speed->setVisible(factor != 1);
 }

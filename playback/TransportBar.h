@@ -19,6 +19,8 @@ public:
     void showPosition(double seconds);
     void showDuration(double seconds);
     void showPaused(bool paused);
+    // A factor of the normal speed, shown beside the position unless it is 1.
+    void showSpeed(double factor);
 
 signals:
     void playPauseClicked();
@@ -35,4 +37,5 @@ private:
     QToolButton* m_stop = nullptr;
     QSlider* m_slider = nullptr;
     QLabel* m_time = nullptr;
+    QLabel* m_speed = nullptr;
 };

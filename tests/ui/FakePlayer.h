@@ -8,12 +8,13 @@
 #include <atomic>
 #include <memory>
 #include <set>
+#include <utility>
 #include <vector>
 
 // A player whose position the test sets and whose every operation can be made to fail.
 class FakePlayer : public MediaPlayer {
 public:
-    enum class Op { SetUrl, Read, Write, Stop, Volume, PlayPause, FrameStep };
+    enum class Op { SetUrl, Read, Write, Stop, Volume, PlayPause, FrameStep, Speed, PlayRange };
 
     // Set on the GUI thread, as a real player's position moves, and read from any thread.
     class Position {
@@ -74,6 +75,17 @@ public:
         frameSteps.push_back(-1);
     }
 
+    void setSpeed(double factor) override {
+        failIf(Op::Speed);
+        speeds.push_back(factor);
+        speedFactor = factor;
+    }
+    double speed() const override { return speedFactor; }
+    void playRange(double from, double to) override {
+        failIf(Op::PlayRange);
+        ranges.emplace_back(from, to);
+    }
+
     Position position{*this};
     std::vector<QString> urls;
     std::vector<double> writes;
@@ -83,6 +95,11 @@ public:
     bool paused = true;
     // +1 for each step forward, -1 for each step back, in order.
     std::vector<int> frameSteps;
+    // Each speed set, in order; the speed the player reports.
+    std::vector<double> speeds;
+    double speedFactor = 1;
+    // Each range asked to be played, as (from, to).
+    std::vector<std::pair<double, double>> ranges;
     std::set<Op> failing;
     std::string failText = "The player refused";
 
