@@ -55,4 +55,32 @@ inline constexpr std::string_view kStartToPreviousShot = "Start to previous shot
 inline constexpr std::string_view kStartToNextShot = "Start to next shot";
 inline constexpr std::string_view kFinishBeforeNextShot = "Finish before next shot";
 
+// Playback speed, playing around a boundary and chained entries: menu items with their keys.
+inline constexpr std::string_view kSlower = "Slower";
+inline constexpr std::string_view kFaster = "Faster";
+inline constexpr std::string_view kNormalSpeed = "Normal speed";
+inline constexpr std::string_view kPlayEntry = "Play the entry";
+inline constexpr std::string_view kPlayBeforeStart = "Play the second before the start";
+inline constexpr std::string_view kPlayAfterFinish = "Play the second after the finish";
+inline constexpr std::string_view kFinishAndStartNext = "Finish and start next";
+
+// The timing check window; %1 stands for a figure.
+inline constexpr std::string_view kTimingCheck = "Timing check";
+inline constexpr std::string_view kMaxCharactersPerSecond = "Characters a second, at most";
+inline constexpr std::string_view kMinDuration = "Shortest time shown, seconds";
+inline constexpr std::string_view kMaxDuration = "Longest time shown, seconds";
+inline constexpr std::string_view kMinGap = "Gap to the next entry, frames";
+inline constexpr std::string_view kMaxLineLength = "Characters a line, at most";
+inline constexpr std::string_view kEntryColumn = "Entry";
+inline constexpr std::string_view kStartColumn = "Start Time";
+inline constexpr std::string_view kReasonsColumn = "Reasons";
+inline constexpr std::string_view kTextColumn = "Text";
+inline constexpr std::string_view kTooFast = "%1 characters a second";
+inline constexpr std::string_view kTooShort = "shown only %1 s";
+inline constexpr std::string_view kTooLong = "shown %1 s";
+inline constexpr std::string_view kSmallGap = "%1 s to the next entry";
+inline constexpr std::string_view kLongLine = "a line of %1 characters";
+inline constexpr std::string_view kAllWithinLimits = "Every entry keeps the limits.";
+inline constexpr std::string_view kEntriesOverLimits = "Entries that break a limit: %1";
+
 } // namespace messages

@@ -13,6 +13,7 @@
 #include "ui/Fonts.h"
 #include "ui/ShiftDialog.h"
 #include "ui/TimelineView.h"
+#include "ui/TimingCheckWindow.h"
 
 #include <QAction>
 #include <QFile>
@@ -150,6 +151,7 @@ struct MainWindow::MenuItem {
     void (*command)(MainWindow&);
     QKeyCombination key = {};
     bool separatorBefore = false;
+    QKeyCombination secondKey = {};
 };
 
 // clang-format off
@@ -162,9 +164,32 @@ const MainWindow::MenuItem MainWindow::kMenuItems[] = {
     {"File", "importAction", "Import…", [](MainWindow& w) { w.importSubtitle(); }},
     {"Edit", "appendSubtitleAction", "Hozzáfüz", [](MainWindow& w) { w.appendSubtitle(); }},
     {"Edit", "shiftAction", "Eltol", [](MainWindow& w) { w.shiftAllEntries(); }},
+    {"Edit", "finishAndStartNextAction", messages::kFinishAndStartNext.data(),
+     [](MainWindow& w) { w.finishAndStartNext(); },
+     Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_Return, true,
+     Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_Enter},
     {nullptr, "helpAction", "Help", nullptr},
     {messages::kViewMenu.data(), "timelineAction", messages::kTimeline.data(),
      [](MainWindow& w) { w.showTimeline(); }, Qt::ControlModifier | Qt::Key_T},
+    {messages::kViewMenu.data(), "timingCheckAction", messages::kTimingCheck.data(),
+     [](MainWindow& w) { w.showTimingCheck(); }},
+    {messages::kViewMenu.data(), "slowerAction", messages::kSlower.data(),
+     [](MainWindow& w) { w.changeSpeed(-1); },
+     Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_Down, true},
+    {messages::kViewMenu.data(), "fasterAction", messages::kFaster.data(),
+     [](MainWindow& w) { w.changeSpeed(+1); },
+     Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_Up},
+    {messages::kViewMenu.data(), "normalSpeedAction", messages::kNormalSpeed.data(),
+     [](MainWindow& w) { w.changeSpeed(0); }, Qt::ControlModifier | Qt::Key_0},
+    {messages::kViewMenu.data(), "playEntryAction", messages::kPlayEntry.data(),
+     [](MainWindow& w) { w.playEntry(); },
+     Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_P, true},
+    {messages::kViewMenu.data(), "playBeforeStartAction", messages::kPlayBeforeStart.data(),
+     [](MainWindow& w) { w.playBeforeStart(); },
+     Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_B},
+    {messages::kViewMenu.data(), "playAfterFinishAction", messages::kPlayAfterFinish.data(),
+     [](MainWindow& w) { w.playAfterFinish(); },
+     Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_N},
 };
 // clang-format on
 
@@ -309,6 +334,8 @@ void MainWindow::buildMenus() {
         action->setObjectName(QString::fromLatin1(item.name));
         if (item.key.key() != Qt::Key_unknown)
             action->setShortcut(QKeySequence(item.key));
+        if (item.secondKey.key() != Qt::Key_unknown)
+            action->setShortcuts({QKeySequence(item.key), QKeySequence(item.secondKey)});
         const auto command = item.command;
         connect(action, &QAction::triggered, this,
                 [this, command] { runGuarded([&] { command(*this); }); });
@@ -447,21 +474,25 @@ void MainWindow::gotoPosition() {
     tell(messages::kPositionRefused);
 }
 
-void MainWindow::addEntry() {
+bool MainWindow::addEntry() {
     switch (m_document.addEntry(utf8(m_startTimeEdit->text()), utf8(m_finishTimeEdit->text()),
                                 utf8(m_firstLineEdit->text()), utf8(m_secondLineEdit->text()))) {
     case AddOutcome::Added:
         break;
     case AddOutcome::StartNotBeforeFinish:
-        return tell(messages::kStartNotBeforeFinish);
+        tell(messages::kStartNotBeforeFinish);
+        return false;
     case AddOutcome::NotInCharset:
-        return tell(messages::kNotInCharset);
+        tell(messages::kNotInCharset);
+        return false;
     case AddOutcome::Overlap:
-        return tell(messages::kOverlap);
+        tell(messages::kOverlap);
+        return false;
     }
     if (EntryTable::pastFixedRows(m_document.count()))
         m_entryTable->setRowCount(m_entryTable->rowCount() + 1);
     m_entryTable->showEntries();
+    return true;
 }
 
 void MainWindow::removeSelectedRow() {
@@ -640,4 +671,79 @@ void MainWindow::retimeEntry(int index, double start, double finish) {
     case RetimeOutcome::Overlap:
         return tell(messages::kOverlap);
     }
+}
+
+double MainWindow::fieldSeconds(const QLineEdit* field) const {
+    // A field that is no time raises the very error "Add text to the grid" raises for it.
+    return secondsFromDigits(digitsFromTypedText(utf8(field->text())));
+}
+
+double MainWindow::twoFrames() const {
+    const double rate = m_timeline->frameRate() > 0 ? m_timeline->frameRate() : 25;
+    return 2 / rate;
+}
+
+void MainWindow::changeSpeed(int direction) {
+    static constexpr std::array kSpeeds = {0.25, 0.5, 0.75, 1.0, 1.25, 1.5, 2.0};
+    const double now = m_player->speed();
+    double next = 1;
+    if (direction > 0) {
+        const auto faster = std::find_if(kSpeeds.begin(), kSpeeds.end(),
+                                         [now](double step) { return step > now + 1e-9; });
+        next = faster != kSpeeds.end() ? *faster : kSpeeds.back();
+    } else if (direction < 0) {
+        const auto slower = std::find_if(kSpeeds.rbegin(), kSpeeds.rend(),
+                                         [now](double step) { return step < now - 1e-9; });
+        next = slower != kSpeeds.rend() ? *slower : kSpeeds.front();
+    }
+    if (next != now)
+        m_player->setSpeed(next);
+}
+
+void MainWindow::playEntry() {
+    const double start = fieldSeconds(m_startTimeEdit);
+    const double finish = fieldSeconds(m_finishTimeEdit);
+    if (!(start < finish))
+        return tell(messages::kStartNotBeforeFinish);
+    m_player->playRange(start, finish);
+}
+
+void MainWindow::playBeforeStart() {
+    const double start = fieldSeconds(m_startTimeEdit);
+    m_player->playRange(std::max(0.0, start - 1), start);
+}
+
+void MainWindow::playAfterFinish() {
+    const double finish = fieldSeconds(m_finishTimeEdit);
+    m_player->playRange(finish, finish + 1);
+}
+
+void MainWindow::finishAndStartNext() {
+    takeFinishTime();
+    if (!addEntry())
+        return;
+    const double next = fieldSeconds(m_finishTimeEdit) + twoFrames();
+    m_startTimeEdit->setText(shownTime(digitsFromSeconds(next)));
+    m_firstLineEdit->clear();
+    m_secondLineEdit->clear();
+}
+
+void MainWindow::showTimingCheck() {
+    if (!m_timingCheck) {
+        m_timingCheck = new TimingCheckWindow(m_document, this);
+        m_timingCheck->setObjectName(QStringLiteral("timingCheckWindow"));
+        m_timingCheck->setFrameRate(m_timeline->frameRate());
+        connect(m_timeline, &TimelineWindow::frameRateChanged, m_timingCheck,
+                &TimingCheckWindow::setFrameRate);
+        connect(m_timingCheck, &TimingCheckWindow::entryChosen, this,
+                [this](int index) { runGuarded([&] { goToEntry(index); }); });
+    }
+    m_timingCheck->showAndRaise();
+}
+
+void MainWindow::goToEntry(int index) {
+    const SubtitleEntry& entry = m_document.entryAt(index);
+    m_entryTable->selectRows(index + 1, index + 1);
+    m_entryTable->scrollTo(m_entryTable->model()->index(index, 0));
+    m_player->setCurrentPosition(entry.startSeconds);
 }

@@ -16,6 +16,7 @@ class EntryTable;
 class QLabel;
 class QLineEdit;
 class ShiftDialog;
+class TimingCheckWindow;
 
 // The program's window: the video with its caption strips, the fields an entry is composed in,
 // the buttons and menu commands, and the table of entries. Each command reads the fields or the
@@ -65,7 +66,8 @@ private:
     // The commands of the buttons and menu items.
     void takeStartTime();
     void takeFinishTime();
-    void addEntry();
+    // Whether the entry was added.
+    bool addEntry();
     void gotoPosition();
     void removeSelectedRow();
     void loadSelectedRow();
@@ -79,10 +81,23 @@ private:
     void exportSubtitle();
     void importSubtitle();
     void retimeEntry(int index, double start, double finish);
+    // Slower (-1) or faster (+1) by one step, or back to the normal speed (0).
+    void changeSpeed(int direction);
+    void playEntry();
+    void playBeforeStart();
+    void playAfterFinish();
+    void finishAndStartNext();
+    void showTimingCheck();
+    // Selects the entry's row and moves the video to its start.
+    void goToEntry(int index);
 
     // The strips, from what the watcher found covering the position.
     void showCaption(const QByteArray& firstLine, const QByteArray& secondLine, bool found);
     void takePosition(QLineEdit* field);
+    // The seconds of a time field, read as "Add text to the grid" reads it.
+    double fieldSeconds(const QLineEdit* field) const;
+    // Two frames of the video, or of 25 frames a second while its rate is unknown.
+    double twoFrames() const;
     void tell(std::string_view message);
     bool ask(std::string_view question);
     void showError(std::string_view text) noexcept;
@@ -102,4 +117,6 @@ private:
     ShiftDialog* m_shiftDialog;
     CaptionWatcher* m_captionWatcher;
     TimelineWindow* m_timeline = nullptr;
+    // Made when first opened.
+    TimingCheckWindow* m_timingCheck = nullptr;
 };

@@ -146,7 +146,10 @@ void TimelineWindow::setVideo(const QString& fileName) {
     m_cutsTaken = false;
     m_peaksShown = 0;
     m_spectrogramShown = 0;
-    m_frameRate = 0;
+    if (m_frameRate != 0) {
+        m_frameRate = 0;
+        emit frameRateChanged(0);
+    }
     m_keyframes.clear();
     m_sceneCuts.clear();
     m_view->setShotChanges({}, {});
@@ -210,6 +213,7 @@ void TimelineWindow::takeResults() {
         const MediaFacts facts = m_analysis->facts();
         m_keyframes = facts.keyframes;
         m_frameRate = facts.frameRate;
+        emit frameRateChanged(m_frameRate);
         m_view->setDuration(facts.duration);
         m_factsTaken = true;
         shotChangesArrived = true;

@@ -50,6 +50,8 @@ public:
 
 signals:
     void snapRequested(Snap snap);
+    // The video's frames a second are known, or unknown again (0) for another video.
+    void frameRateChanged(double framesPerSecond);
 
 protected:
     void showEvent(QShowEvent* event) override;

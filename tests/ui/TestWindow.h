@@ -8,15 +8,19 @@
 #include "ui/ShiftDialog.h"
 #include "ui/TimelineView.h"
 #include "ui/TimelineWindow.h"
+#include "ui/TimingCheckWindow.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
+#include <QTreeView>
 #include <QtGlobal>
 
 #include <memory>
@@ -100,6 +104,22 @@ struct TimelineControls {
     QPushButton* finishBeforeNextShotButton =
         find<QPushButton>(window, "finishBeforeNextShotButton");
     QLabel* statusLabel = find<QLabel>(window, "statusLabel");
+};
+
+// The timing check window's controls; the window is made when it is first opened.
+struct TimingCheckControls {
+    explicit TimingCheckControls(MainWindow& w)
+        : window(*find<TimingCheckWindow>(w, "timingCheckWindow")) {}
+
+    TimingCheckWindow& window;
+    QTreeView* findings = find<QTreeView>(window, "timingFindings");
+    QLabel* summary = find<QLabel>(window, "timingSummary");
+    QDoubleSpinBox* maxCharactersPerSecondBox =
+        find<QDoubleSpinBox>(window, "maxCharactersPerSecondBox");
+    QDoubleSpinBox* minDurationBox = find<QDoubleSpinBox>(window, "minDurationBox");
+    QDoubleSpinBox* maxDurationBox = find<QDoubleSpinBox>(window, "maxDurationBox");
+    QSpinBox* minGapBox = find<QSpinBox>(window, "minGapBox");
+    QSpinBox* maxLineLengthBox = find<QSpinBox>(window, "maxLineLengthBox");
 };
 
 // A main window over a fake player and scripted dialogs, its document made as the program makes
