@@ -153,12 +153,12 @@ private:
     void appendCopiesOf(EntryList& from);
     // The list, its character set and whether it counts as opened trade places with `other`'s.
     void tradeList(std::shared_ptr<FormerEntries>& other);
+    void giveTimes(int index, const EntryTimes& times);
     void tellAllChanged();
     // The part of addEntry() and replaceEntry() before the entry finds its place: the pending
     // entry made of the texts, or why it cannot be.
     std::optional<AddOutcome> composeEntry(std::string_view startText, std::string_view finishText,
-                                           std::string_view firstLine,
-                                           std::string_view secondLine);
+                                           std::string_view firstLine, std::string_view secondLine);
     void record(std::unique_ptr<EntryChange> change);
     // An empty list whose former entries `former` receives.
     void clearInto(std::shared_ptr<FormerEntries>& former);
