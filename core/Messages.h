@@ -55,4 +55,12 @@ inline constexpr std::string_view kStartToPreviousShot = "Start to previous shot
 inline constexpr std::string_view kStartToNextShot = "Start to next shot";
 inline constexpr std::string_view kFinishBeforeNextShot = "Finish before next shot";
 
+// Taking changes back and making them again, and correcting a row in one step.
+inline constexpr std::string_view kUndo = "Undo";
+inline constexpr std::string_view kRedo = "Redo";
+inline constexpr std::string_view kRetimeStep = "Retime";
+inline constexpr std::string_view kReplaceSelectedRow = "Replace selected row";
+inline constexpr std::string_view kReplaceRowHint =
+    "Edit → Replace selected row (Ctrl+R) puts the entry in place of the selected row.";
+
 } // namespace messages

@@ -204,6 +204,63 @@ void EntryTableModel::setGridRowCount(int rows) {
     scheduleFlush();
 }
 
+std::size_t EntryTableModel::Rows::bytes() const {
+    std::size_t sum = sizeof(*this) + m_runs.capacity() * sizeof(Run);
+    for (const auto& [row, texts] : m_ownTexts) {
+        // A map node's own share, roughly.
+        sum += sizeof(texts) + 4 * sizeof(void*);
+        for (const QString& text : texts)
+            sum += static_cast<std::size_t>(text.capacity()) * sizeof(QChar);
+    }
+    return sum;
+}
+
+EntryTableModel::Rows EntryTableModel::rows() const {
+    Rows rows;
+    rows.m_rowCount = m_rowCount;
+    for (std::size_t i = 0; i < m_rowEntry.size(); ++i) {
+        const int row = static_cast<int>(i);
+        const std::int32_t shown = m_rowEntry[i];
+        if (shown >= 0) {
+            Rows::Run* run = rows.m_runs.empty() ? nullptr : &rows.m_runs.back();
+            if (run && run->row + run->length == row && run->index + run->length == shown)
+                ++run->length;
+            else
+                rows.m_runs.push_back({row, shown, 1});
+        } else if (shown == kOwnTexts) {
+            if (const auto found = m_ownTexts.find(row); found != m_ownTexts.end())
+                rows.m_ownTexts.emplace(row, found->second);
+        } else {
+            // The former list goes when the list is emptied again: its texts are copied.
+            Texts& texts = rows.m_ownTexts[row];
+            for (int c = 0; c < kColumns; ++c)
+                texts[static_cast<std::size_t>(c)] = cell(c, row);
+        }
+    }
+    return rows;
+}
+
+void EntryTableModel::showRows(const Rows& rows) {
+    for (std::int32_t& shown : m_rowEntry)
+        forget(shown);
+    // Rows may have been written past the row count.
+    int size = rows.m_rowCount;
+    if (!rows.m_runs.empty())
+        size = std::max(size, rows.m_runs.back().row + rows.m_runs.back().length);
+    if (!rows.m_ownTexts.empty())
+        size = std::max(size, rows.m_ownTexts.rbegin()->first + 1);
+    m_rowEntry.assign(static_cast<std::size_t>(size), kOwnTexts);
+    for (const Rows::Run& run : rows.m_runs) {
+        for (int i = 0; i < run.length; ++i)
+            m_rowEntry[static_cast<std::size_t>(run.row + i)] = run.index + i;
+    }
+    m_ownTexts = rows.m_ownTexts;
+    m_rowCount = rows.m_rowCount;
+    markDirty(0);
+    markDirty(1);
+    markDirty(std::max({1, m_rowCount - 1, m_shownRows}));
+}
+
 void EntryTableModel::scheduleFlush() {
     if (m_flushPending)
         return;

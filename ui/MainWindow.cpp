@@ -8,11 +8,13 @@
 #include "playback/AccessibleDisplay.h"
 #include "playback/CaptionWatcher.h"
 #include "ui/DisplayText.h"
+#include "ui/EditHistory.h"
 #include "ui/EnterKey.h"
 #include "ui/EntryTable.h"
 #include "ui/Fonts.h"
 #include "ui/ShiftDialog.h"
 #include "ui/TimelineView.h"
+#include "ui/UndoKeys.h"
 
 #include <QAction>
 #include <QFile>
@@ -79,6 +81,10 @@ struct MainWindow::Control {
     std::array<QKeyCombination, 2> keys = {};
     KeyScope keyScope = KeyScope::Window;
     void (*command)(MainWindow&) = nullptr;
+    // The name of the step the command's change of the list makes, for Undo and Redo.
+    const char* step = nullptr;
+    // A line more for the button's tooltip.
+    const char* toolTipNote = nullptr;
     QLineEdit* MainWindow::*edit = nullptr;
     QLabel* MainWindow::*strip = nullptr;
 };
@@ -103,13 +109,15 @@ const MainWindow::Control MainWindow::kControls[] = {
     {.name = "addEntryButton", .kind = Kind::Button, .place = {112, 368, 135, 25}, .tab = 5,
      .caption = "Add text to the grid",
      .keys = {Qt::ControlModifier | Qt::Key_Return, Qt::ControlModifier | Qt::Key_Enter},
-     .command = [](MainWindow& w) { w.addEntry(); }},
+     .command = [](MainWindow& w) { w.addEntry(); }, .step = "Add",
+     .toolTipNote = messages::kReplaceRowHint.data()},
     {.name = "gotoPositionButton", .kind = Kind::Button, .place = {264, 312, 75, 25}, .tab = 9,
      .caption = "Goto Position", .keys = {Qt::ControlModifier | Qt::Key_G},
      .command = [](MainWindow& w) { w.gotoPosition(); }},
     {.name = "removeRowButton", .kind = Kind::Button, .place = {368, 368, 135, 25}, .tab = 7,
      .caption = "Remove the selected  row", .keys = {Qt::Key_Delete},
-     .keyScope = KeyScope::TableOnly, .command = [](MainWindow& w) { w.removeSelectedRow(); }},
+     .keyScope = KeyScope::TableOnly, .command = [](MainWindow& w) { w.removeSelectedRow(); },
+     .step = "Remove"},
     {.name = "loadRowButton", .kind = Kind::Button, .place = {248, 368, 119, 25}, .tab = 6,
      .caption = "Load selected row", .keys = {Qt::ControlModifier | Qt::Key_L},
      .command = [](MainWindow& w) { w.loadSelectedRow(); }},
@@ -148,23 +156,34 @@ struct MainWindow::MenuItem {
     const char* name;
     const char* caption;
     void (*command)(MainWindow&);
-    QKeyCombination key = {};
+    std::array<QKeyCombination, 2> keys = {};
     bool separatorBefore = false;
+    const char* step = nullptr;
 };
 
 // clang-format off
 const MainWindow::MenuItem MainWindow::kMenuItems[] = {
     {"File", "openVideoAction", "Open video", [](MainWindow& w) { w.openVideo(); }},
     {"File", "saveSubtitleAction", "Save Subfile", [](MainWindow& w) { w.saveSubtitle(); }},
-    {"File", "openSubtitleAction", "Open subfile", [](MainWindow& w) { w.openSubtitle(); }},
+    {"File", "openSubtitleAction", "Open subfile", [](MainWindow& w) { w.openSubtitle(); }, {},
+     false, "Open subfile"},
     {"File", "exitAction", "Exit", [](MainWindow& w) { w.exitProgram(); }},
     {"File", "exportAction", "Export…", [](MainWindow& w) { w.exportSubtitle(); }, {}, true},
-    {"File", "importAction", "Import…", [](MainWindow& w) { w.importSubtitle(); }},
-    {"Edit", "appendSubtitleAction", "Hozzáfüz", [](MainWindow& w) { w.appendSubtitle(); }},
-    {"Edit", "shiftAction", "Eltol", [](MainWindow& w) { w.shiftAllEntries(); }},
+    {"File", "importAction", "Import…", [](MainWindow& w) { w.importSubtitle(); }, {}, false,
+     "Import"},
+    {"Edit", "appendSubtitleAction", "Hozzáfüz", [](MainWindow& w) { w.appendSubtitle(); }, {},
+     false, "Hozzáfüz"},
+    {"Edit", "shiftAction", "Eltol", [](MainWindow& w) { w.shiftAllEntries(); }, {}, false,
+     "Eltol"},
+    {"Edit", "undoAction", messages::kUndo.data(), [](MainWindow& w) { w.undo(); }, kUndoKeys,
+     true},
+    {"Edit", "redoAction", messages::kRedo.data(), [](MainWindow& w) { w.redo(); }, kRedoKeys},
+    {"Edit", "replaceRowAction", messages::kReplaceSelectedRow.data(),
+     [](MainWindow& w) { w.replaceSelectedRow(); }, {Qt::ControlModifier | Qt::Key_R}, true,
+     "Replace"},
     {nullptr, "helpAction", "Help", nullptr},
     {messages::kViewMenu.data(), "timelineAction", messages::kTimeline.data(),
-     [](MainWindow& w) { w.showTimeline(); }, Qt::ControlModifier | Qt::Key_T},
+     [](MainWindow& w) { w.showTimeline(); }, {Qt::ControlModifier | Qt::Key_T}},
 };
 // clang-format on
 
@@ -179,7 +198,12 @@ MainWindow::MainWindow(SubtitleDocument& document, std::unique_ptr<MediaPlayer> 
     m_client->setBackgroundRole(QPalette::Button);
 
     buildControls();
+    m_history = new EditHistory(m_document, *m_entryTable, this);
     buildMenus();
+    m_undoAction = findChild<QAction*>(QStringLiteral("undoAction"));
+    m_redoAction = findChild<QAction*>(QStringLiteral("redoAction"));
+    connect(m_history, &EditHistory::changed, this, &MainWindow::showHistory);
+    showHistory();
     addPlayerKeys();
 
     m_entryTable->setRowCount(EntryTable::kFixedDataRows + 1);
@@ -210,6 +234,15 @@ MainWindow::~MainWindow() {
     delete m_timeline;
 }
 
+void MainWindow::runCommand(void (*command)(MainWindow&), const char* step) {
+    runGuarded([&] {
+        if (step)
+            m_history->record(QString::fromUtf8(step), [&] { command(*this); });
+        else
+            command(*this);
+    });
+}
+
 void MainWindow::buildControls() {
     std::vector<std::pair<int, QWidget*>> tabOrder;
     for (const Control& control : kControls) {
@@ -223,14 +256,14 @@ void MainWindow::buildControls() {
             auto* button = new QPushButton(QString::fromUtf8(control.caption), m_client);
             button->setAutoDefault(false);
             pressWithEnter(button);
-            const auto command = control.command;
             connect(button, &QPushButton::clicked, this,
-                    [this, command] { runGuarded([&] { command(*this); }); });
+                    [this, &control] { runCommand(control.command, control.step); });
             widget = button;
             break;
         }
         case Kind::Edit:
             widget = this->*control.edit = new QLineEdit(m_client);
+            passUndoKeysWhenIdle(this->*control.edit);
             break;
         case Kind::Table:
             widget = m_entryTable = new EntryTable(m_client);
@@ -277,6 +310,9 @@ void MainWindow::buildControls() {
                 button->setToolTip(QStringLiteral("%1 (%2)").arg(
                     button->text(),
                     QKeySequence(control.keys[0]).toString(QKeySequence::NativeText)));
+            if (control.toolTipNote)
+                button->setToolTip(button->toolTip() + QLatin1Char('\n') +
+                                   QString::fromUtf8(control.toolTipNote));
         }
     }
     for (QLineEdit* edit : {m_startTimeEdit, m_finishTimeEdit})
@@ -307,11 +343,14 @@ void MainWindow::buildMenus() {
             menu->addSeparator();
         QAction* action = menu->addAction(QString::fromUtf8(item.caption));
         action->setObjectName(QString::fromLatin1(item.name));
-        if (item.key.key() != Qt::Key_unknown)
-            action->setShortcut(QKeySequence(item.key));
-        const auto command = item.command;
+        QList<QKeySequence> keys;
+        for (const QKeyCombination key : item.keys) {
+            if (key.key() != Qt::Key_unknown)
+                keys << QKeySequence(key);
+        }
+        action->setShortcuts(keys);
         connect(action, &QAction::triggered, this,
-                [this, command] { runGuarded([&] { command(*this); }); });
+                [this, &item] { runCommand(item.command, item.step); });
     }
 }
 
@@ -339,7 +378,10 @@ void MainWindow::connectTimeline() {
             [this](double start, double finish) { runGuarded([&] { takeSpan(start, finish); }); });
     connect(view, &TimelineView::retimeRequested, this,
             [this](int index, double start, double finish) {
-                runGuarded([&] { retimeEntry(index, start, finish); });
+                runGuarded([&] {
+                    m_history->record(text(messages::kRetimeStep),
+                                      [&] { retimeEntry(index, start, finish); });
+                });
             });
     connect(view, &TimelineView::entryClicked, this,
             [this](int index) { m_entryTable->selectRows(index + 1, index + 1); });
@@ -477,6 +519,44 @@ void MainWindow::removeSelectedRow() {
                                                                   : m_document.count() + 1);
     if (EntryTable::pastFixedRows(m_document.count()))
         m_entryTable->setRowCount(m_entryTable->rowCount() - 1);
+}
+
+void MainWindow::replaceSelectedRow() {
+    const EntryTable::Selection selected = m_entryTable->selection();
+    if (selected.top != selected.bottom)
+        return tell(messages::kChooseOneRow);
+    const int index = selected.top - 1;
+    switch (m_document.replaceEntry(index, utf8(m_startTimeEdit->text()),
+                                    utf8(m_finishTimeEdit->text()), utf8(m_firstLineEdit->text()),
+                                    utf8(m_secondLineEdit->text()))) {
+    case AddOutcome::Added:
+        break;
+    case AddOutcome::StartNotBeforeFinish:
+        return tell(messages::kStartNotBeforeFinish);
+    case AddOutcome::NotInCharset:
+        return tell(messages::kNotInCharset);
+    case AddOutcome::Overlap:
+        return tell(messages::kOverlap);
+    }
+    m_entryTable->showEntries();
+}
+
+void MainWindow::undo() {
+    m_history->undo();
+}
+
+void MainWindow::redo() {
+    m_history->redo();
+}
+
+void MainWindow::showHistory() {
+    const auto caption = [](std::string_view command, const QString& step) {
+        return step.isEmpty() ? text(command) : QStringLiteral("%1 %2").arg(text(command), step);
+    };
+    m_undoAction->setText(caption(messages::kUndo, m_history->undoName()));
+    m_undoAction->setEnabled(m_history->canUndo());
+    m_redoAction->setText(caption(messages::kRedo, m_history->redoName()));
+    m_redoAction->setEnabled(m_history->canRedo());
 }
 
 void MainWindow::loadSelectedRow() {

@@ -12,6 +12,7 @@
 #include <string_view>
 
 class CaptionWatcher;
+class EditHistory;
 class EntryTable;
 class QLabel;
 class QLineEdit;
@@ -27,8 +28,6 @@ public:
                QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    // Runs a command; an error it raises ends it and shows in the error box, and the program goes
-    // on. Nothing a command throws ever reaches Qt's event loop.
     // What the timeline window asks of the fields, the list and the table, each a command.
     // Opens the timeline window, or brings it to the front.
     void showTimeline();
@@ -39,6 +38,8 @@ public:
     // two frames before the first shot change not before its time; nothing when there is none.
     void snapToShotChange(TimelineWindow::Snap snap);
 
+    // Runs a command; an error it raises ends it and shows in the error box, and the program goes
+    // on. Nothing a command throws ever reaches Qt's event loop.
     template <class Command>
     void runGuarded(Command&& command) noexcept {
         try {
@@ -56,6 +57,9 @@ private:
     static const Control kControls[];
     static const MenuItem kMenuItems[];
 
+    // Runs the command of a button or menu item through the guard, as one step that can be
+    // taken back when it is named.
+    void runCommand(void (*command)(MainWindow&), const char* step);
     void buildControls();
     void buildMenus();
     void addPlayerKeys();
@@ -78,6 +82,10 @@ private:
     void shiftAllEntries();
     void exportSubtitle();
     void importSubtitle();
+    void replaceSelectedRow();
+    void undo();
+    void redo();
+    void showHistory();
     void retimeEntry(int index, double start, double finish);
 
     // The strips, from what the watcher found covering the position.
@@ -101,5 +109,8 @@ private:
     QLabel* m_lowerCaption = nullptr;
     ShiftDialog* m_shiftDialog;
     CaptionWatcher* m_captionWatcher;
+    EditHistory* m_history = nullptr;
+    QAction* m_undoAction = nullptr;
+    QAction* m_redoAction = nullptr;
     TimelineWindow* m_timeline = nullptr;
 };
