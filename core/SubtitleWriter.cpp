@@ -142,7 +142,8 @@ constexpr std::size_t kEntriesPerLock = 4096;
 } // namespace
 
 bool writeSubtitleFileWhileUnchanged(const EntryList& list, std::uint64_t version,
-                                     const std::string& fileName, TempFiles tempFiles) {
+                                     const std::string& fileName, TempFiles tempFiles,
+                                     mode_t newFileMode) {
     try {
         saveFile(
             fileName,
@@ -163,7 +164,7 @@ bool writeSubtitleFileWhileUnchanged(const EntryList& list, std::uint64_t versio
                 }
                 out.flush();
             },
-            tempFiles);
+            tempFiles, newFileMode);
     } catch (const ListChanged&) {
         return false;
     }
