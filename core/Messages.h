@@ -60,6 +60,15 @@ inline constexpr std::string_view kUndo = "Undo";
 inline constexpr std::string_view kRedo = "Redo";
 inline constexpr std::string_view kRetimeStep = "Retime";
 inline constexpr std::string_view kReplaceSelectedRow = "Replace selected row";
+inline constexpr std::string_view kRecoverEntries = "Recover entries…";
+inline constexpr std::string_view kRecoverTitle = "Recover entries";
+inline constexpr std::string_view kRecoverStep = "Recover entries";
+inline constexpr std::string_view kNoRecoveryCopies = "No recovery copies are kept.";
+inline constexpr std::string_view kRecoverWhen = "Written";
+inline constexpr std::string_view kRecoverEntryCount = "Entries";
+inline constexpr std::string_view kRecoverFirstText = "First text";
+inline constexpr std::string_view kRecoverSource = "From";
+inline constexpr std::string_view kRecoverTypedHere = "typed here";
 inline constexpr std::string_view kReplaceRowHint =
     "Edit → Replace selected row (Ctrl+R) puts the entry in place of the selected row.";
 

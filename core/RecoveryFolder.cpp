@@ -188,6 +188,8 @@ std::optional<RecoveryCopy> RecoveryFolder::notesOf(const std::string& name) con
     RecoveryCopy found;
     found.name = name;
     found.writtenAt = st.st_mtim.tv_sec;
+    found.writtenAtNanoseconds =
+        static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
     std::map<std::string, std::string> notes;
     if (const std::optional<std::string> text = readText(m_path + '/' + name + ".info")) {
         std::size_t at = 0;
@@ -239,7 +241,9 @@ std::vector<RecoveryCopy> RecoveryFolder::copies() const {
             found.push_back(std::move(*copy));
     }
     std::sort(found.begin(), found.end(), [](const RecoveryCopy& a, const RecoveryCopy& b) {
-        return a.writtenAt != b.writtenAt ? a.writtenAt > b.writtenAt : a.name > b.name;
+        return a.writtenAtNanoseconds != b.writtenAtNanoseconds
+                   ? a.writtenAtNanoseconds > b.writtenAtNanoseconds
+                   : a.name > b.name;
     });
     return found;
 }

@@ -14,6 +14,8 @@ struct RecoveryCopy {
     std::string name;
     // When the copy was last written, in seconds since 1970.
     std::int64_t writtenAt = 0;
+    // The same in nanoseconds, which orders copies written within one second.
+    std::int64_t writtenAtNanoseconds = 0;
     int entries = 0;
     // The first entry's first line, in UTF-8.
     std::string firstLine;

@@ -325,9 +325,12 @@ auto SubtitleDocument::read(Reading&& reading) {
 }
 
 void SubtitleDocument::readFile(const std::string& fileName) {
+    readFile(fileName, m_fallback);
+}
+
+void SubtitleDocument::readFile(const std::string& fileName, const CharsetFallback& fallback) {
     read([&](ReadReport& report) {
-        return readSubtitleFile(fileName, m_entries, m_charset, ReadMode::Fresh, &report,
-                                m_fallback);
+        return readSubtitleFile(fileName, m_entries, m_charset, ReadMode::Fresh, &report, fallback);
     });
 }
 

@@ -115,6 +115,8 @@ public:
     void startNewList();
     // Reads a subtitle file into the list, after startNewList().
     void readFile(const std::string& fileName);
+    // The same, with `fallback` deciding the character set where the text says too little.
+    void readFile(const std::string& fileName, const CharsetFallback& fallback);
     // Adds the entries of a second file behind the list's last one.
     AppendOutcome appendFile(const std::string& fileName);
     // Whether the last reading, finished or not, skipped lines past an entry's second.

@@ -12,11 +12,14 @@
 #include "ui/EnterKey.h"
 #include "ui/EntryTable.h"
 #include "ui/Fonts.h"
+#include "ui/RecoveryKeeper.h"
 #include "ui/ShiftDialog.h"
 #include "ui/TimelineView.h"
 #include "ui/UndoKeys.h"
 
 #include <QAction>
+#include <QCloseEvent>
+#include <QDateTime>
 #include <QFile>
 #include <QKeySequence>
 #include <QLabel>
@@ -171,6 +174,8 @@ const MainWindow::MenuItem MainWindow::kMenuItems[] = {
     {"File", "exportAction", "Export…", [](MainWindow& w) { w.exportSubtitle(); }, {}, true},
     {"File", "importAction", "Import…", [](MainWindow& w) { w.importSubtitle(); }, {}, false,
      "Import"},
+    {"File", "recoverAction", messages::kRecoverEntries.data(),
+     [](MainWindow& w) { w.recoverEntries(); }, {}, false, messages::kRecoverStep.data()},
     {"Edit", "appendSubtitleAction", "Hozzáfüz", [](MainWindow& w) { w.appendSubtitle(); }, {},
      false, "Hozzáfüz"},
     {"Edit", "shiftAction", "Eltol", [](MainWindow& w) { w.shiftAllEntries(); }, {}, false,
@@ -199,6 +204,7 @@ MainWindow::MainWindow(SubtitleDocument& document, std::unique_ptr<MediaPlayer> 
 
     buildControls();
     m_history = new EditHistory(m_document, *m_entryTable, this);
+    m_recovery = new RecoveryKeeper(m_document, {}, this);
     buildMenus();
     m_undoAction = findChild<QAction*>(QStringLiteral("undoAction"));
     m_redoAction = findChild<QAction*>(QStringLiteral("redoAction"));
@@ -226,6 +232,16 @@ MainWindow::MainWindow(SubtitleDocument& document, std::unique_ptr<MediaPlayer> 
     connectTimeline();
 
     runGuarded([this] { initialiseState(); });
+}
+
+void MainWindow::keepRecoveryCopiesIn(const std::string& folder) {
+    delete m_recovery;
+    m_recovery = new RecoveryKeeper(m_document, folder, this);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    m_recovery->flush();
+    QMainWindow::closeEvent(event);
 }
 
 MainWindow::~MainWindow() {
@@ -541,6 +557,43 @@ void MainWindow::replaceSelectedRow() {
     m_entryTable->showEntries();
 }
 
+void MainWindow::recoverEntries() {
+    // Written first, so that the copies show the list as it is.
+    m_recovery->flush();
+    const std::vector<RecoveryCopy> copies = m_recovery->copies();
+    if (copies.empty())
+        return tell(messages::kNoRecoveryCopies);
+    const QLocale locale = userLocale();
+    QList<QStringList> rows;
+    for (const RecoveryCopy& copy : copies) {
+        rows << QStringList{
+            locale.toString(QDateTime::fromSecsSinceEpoch(copy.writtenAt), QLocale::ShortFormat),
+            locale.toString(copy.entries), text(copy.firstLine),
+            copy.source.empty() ? text(messages::kRecoverTypedHere)
+                                : QFile::decodeName(QByteArray::fromStdString(copy.source))};
+    }
+    const std::optional<int> chosen = m_dialogs.chooseRecoveryCopy(
+        {text(messages::kRecoverWhen), text(messages::kRecoverEntryCount),
+         text(messages::kRecoverFirstText), text(messages::kRecoverSource)},
+        rows);
+    if (!chosen || *chosen < 0 || *chosen >= static_cast<int>(copies.size()))
+        return;
+    const RecoveryCopy& copy = copies[static_cast<std::size_t>(*chosen)];
+    for (QLineEdit* edit : {m_firstLineEdit, m_startTimeEdit, m_finishTimeEdit, m_secondLineEdit})
+        edit->clear();
+    m_document.startNewList();
+    m_entryTable->resetRows();
+    // Read in the set the list had, where the text alone leaves a choice.
+    CharsetFallback fallback = m_document.charsetFallback();
+    if (const std::optional<TextCharset> charset = TextCharset::named(copy.charset))
+        fallback.chosen = charset;
+    m_document.readFile(m_recovery->copyFile(copy.name), fallback);
+    m_recovery->continuesCopy(copy.name, copy.source);
+    m_entryTable->showEntriesGrowing();
+    if (m_document.lastReadSkippedLines())
+        tell(messages::kLinesSkipped);
+}
+
 void MainWindow::undo() {
     m_history->undo();
 }
@@ -586,6 +639,7 @@ void MainWindow::saveSubtitle() {
     if (nameIsTaken(fileName) && !ask(messages::kConfirmOverwrite))
         return;
     m_document.save(fileName);
+    m_recovery->matchesFile(fileName);
 }
 
 void MainWindow::openSubtitle() {
@@ -594,8 +648,11 @@ void MainWindow::openSubtitle() {
     m_document.startNewList();
     m_entryTable->resetRows();
     const QString name = m_dialogs.openFileName();
-    if (!name.isEmpty())
-        m_document.readFile(QFile::encodeName(name).toStdString());
+    if (!name.isEmpty()) {
+        const std::string fileName = QFile::encodeName(name).toStdString();
+        m_document.readFile(fileName);
+        m_recovery->matchesFile(fileName);
+    }
     m_entryTable->showEntriesGrowing();
     if (!name.isEmpty() && m_document.lastReadSkippedLines())
         tell(messages::kLinesSkipped);
@@ -650,11 +707,12 @@ void MainWindow::importSubtitle() {
     if (name.isEmpty())
         return;
     // Read first: a file that cannot be imported leaves the list and the fields as they were.
-    ImportedSubtitles imported =
-        importSubtitles(QFile::encodeName(name).toStdString(), m_document.charsetFallback());
+    const std::string fileName = QFile::encodeName(name).toStdString();
+    ImportedSubtitles imported = importSubtitles(fileName, m_document.charsetFallback());
     for (QLineEdit* edit : {m_firstLineEdit, m_startTimeEdit, m_finishTimeEdit, m_secondLineEdit})
         edit->clear();
     m_document.takeImported(std::move(imported.entries));
+    m_recovery->matchesFile(fileName);
     m_entryTable->resetRows();
     m_entryTable->showEntriesGrowing();
     tell(imported.report.notice());

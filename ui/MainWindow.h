@@ -9,10 +9,12 @@
 #include <QMainWindow>
 
 #include <memory>
+#include <string>
 #include <string_view>
 
 class CaptionWatcher;
 class EditHistory;
+class RecoveryKeeper;
 class EntryTable;
 class QLabel;
 class QLineEdit;
@@ -27,6 +29,9 @@ public:
     MainWindow(SubtitleDocument& document, std::unique_ptr<MediaPlayer> player, Dialogs& dialogs,
                QWidget* parent = nullptr);
     ~MainWindow() override;
+
+    // From now on the list keeps recovery copies in `folder`; none are kept until this is called.
+    void keepRecoveryCopiesIn(const std::string& folder);
 
     // What the timeline window asks of the fields, the list and the table, each a command.
     // Opens the timeline window, or brings it to the front.
@@ -50,6 +55,10 @@ public:
             showError("Unknown error");
         }
     }
+
+protected:
+    // Exit and the close box end the program at once; the list's recovery copy is written first.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     struct Control;
@@ -83,6 +92,7 @@ private:
     void exportSubtitle();
     void importSubtitle();
     void replaceSelectedRow();
+    void recoverEntries();
     void undo();
     void redo();
     void showHistory();
@@ -110,6 +120,7 @@ private:
     ShiftDialog* m_shiftDialog;
     CaptionWatcher* m_captionWatcher;
     EditHistory* m_history = nullptr;
+    RecoveryKeeper* m_recovery = nullptr;
     QAction* m_undoAction = nullptr;
     QAction* m_redoAction = nullptr;
     TimelineWindow* m_timeline = nullptr;
