@@ -121,6 +121,8 @@ void RecoveryTest::recoverOpensACopyAsOpenSubfileWould() {
     earlier.append(entry);
     QVERIFY(folder.write("earlier", earlier, earlier.version(), *TextCharset::named("WINDOWS-1250"),
                          "/films/old.srt"));
+    // File times move in ticks of a few milliseconds: the next copy is written a tick later.
+    QTest::qWait(20);
 
     add(f, "00:00:07:000", "00:00:08:000", "now");
     const QByteArray now = saved(w.document, m_dir->filePath("now.srt"));
