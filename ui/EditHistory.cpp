@@ -6,7 +6,7 @@ EditHistory::EditHistory(SubtitleDocument& document, EntryTable& table, QObject*
     : QObject(parent), m_document(document), m_table(table) {}
 
 void EditHistory::begin() {
-    m_rowsBefore = m_table.rows();
+    m_rowsBefore = m_table.changes() == m_rowsLeftAt ? m_rowsLeft : m_table.rows();
     m_document.startRecording();
     m_recording = true;
 }
@@ -18,6 +18,7 @@ void EditHistory::end(const QString& name) {
         return emit changed();
     m_steps.erase(m_steps.begin() + static_cast<std::ptrdiff_t>(m_done), m_steps.end());
     m_steps.push_back({name, std::move(record), std::move(m_rowsBefore), m_table.rows()});
+    rowsLeft(m_steps.back().rowsAfter);
     m_done = m_steps.size();
     trim();
     emit changed();
@@ -42,6 +43,7 @@ void EditHistory::undo() {
         throw;
     }
     m_table.showRows(step.rowsBefore);
+    rowsLeft(step.rowsBefore);
     --m_done;
     trim();
     emit changed();
@@ -58,6 +60,7 @@ void EditHistory::redo() {
         throw;
     }
     m_table.showRows(step.rowsAfter);
+    rowsLeft(step.rowsAfter);
     ++m_done;
     trim();
     emit changed();
@@ -83,6 +86,11 @@ void EditHistory::trim() {
     const std::size_t keep = std::max<std::size_t>(m_done, 1);
     while (over() && m_steps.size() > keep)
         m_steps.pop_back();
+}
+
+void EditHistory::rowsLeft(const EntryTableModel::Rows& rows) {
+    m_rowsLeft = rows;
+    m_rowsLeftAt = m_table.changes();
 }
 
 void EditHistory::forgetAll() {

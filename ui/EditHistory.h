@@ -62,6 +62,7 @@ private:
     void trim();
     // A step that failed half way leaves a list that no step fits any more.
     void forgetAll();
+    void rowsLeft(const EntryTableModel::Rows& rows);
 
     SubtitleDocument& m_document;
     EntryTable& m_table;
@@ -70,4 +71,8 @@ private:
     std::size_t m_done = 0;
     bool m_recording = false;
     EntryTableModel::Rows m_rowsBefore;
+    // The rows as the last step left them, while the table has not changed since: a long
+    // table's rows need not be looked at twice for one step.
+    EntryTableModel::Rows m_rowsLeft;
+    std::uint64_t m_rowsLeftAt = ~std::uint64_t{0};
 };

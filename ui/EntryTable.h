@@ -75,6 +75,8 @@ public:
     void flush();
     Rows rows() const;
     void showRows(const Rows& rows);
+    // Counts every change of what the rows show or of their count.
+    std::uint64_t changes() const { return m_changes; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -122,6 +124,7 @@ private:
     int m_dirtyBottom = -1;
     bool m_headerDirty = false;
     bool m_flushPending = false;
+    std::uint64_t m_changes = 0;
     QVariant m_timeFont;
 };
 
@@ -159,6 +162,7 @@ public:
     // What the rows show now, and the rows shown again as they were.
     EntryTableModel::Rows rows() const { return m_model->rows(); }
     void showRows(const EntryTableModel::Rows& rows) { m_model->showRows(rows); }
+    std::uint64_t changes() const { return m_model->changes(); }
 
     // The selected range of grid rows; row 1 until the user selects something else.
     Selection selection() const;

@@ -204,6 +204,7 @@ MainWindow::MainWindow(SubtitleDocument& document, std::unique_ptr<MediaPlayer> 
 
     buildControls();
     m_history = new EditHistory(m_document, *m_entryTable, this);
+    m_history->setObjectName(QStringLiteral("editHistory"));
     m_recovery = new RecoveryKeeper(m_document, {}, this);
     buildMenus();
     m_undoAction = findChild<QAction*>(QStringLiteral("undoAction"));
