@@ -57,6 +57,7 @@ bench: deps build/bench/build.ninja
 	build/bench/bench/ui_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 	build/bench/bench/watcher_bench 20
 	build/bench/bench/formats_bench
+	build/bench/bench/history_bench
 	QT_QPA_PLATFORM=offscreen build/bench/bench/timeline_bench build/bench/bench
 	build/bench/bench/timing_check_bench
 	PROGRAM=build/bench/vantrel scripts/startup-time

@@ -150,16 +150,15 @@ void EntryList::appendAll(Batch& batch) {
     batch.m_entries.clear();
 }
 
-std::optional<int> EntryList::placeFor(const SubtitleEntry& entry, int ignoring) const {
-    const bool skips = ignoring >= 0 && ignoring < count();
-    const int n = count() - (skips ? 1 : 0);
+namespace {
+
+// The walk of insertInTimeOrder() over `n` entries, reached through `entryAt`. It and its two
+// tests decide the same way for lists that are not in time order (read from a file) as they
+// always have; a binary search would not.
+template <class EntryAt>
+std::optional<int> walkToPlace(const SubtitleEntry& entry, int n, EntryAt&& entryAt) {
     if (n == 0)
         return 0;
-    const auto entryAt = [&](int index) -> const SubtitleEntry& {
-        return m_entries[static_cast<std::size_t>(skips && index >= ignoring ? index + 1 : index)];
-    };
-    // The walk and its two tests below decide the same way for lists that are not in time order
-    // (read from a file) as they always have; a binary search would not.
     int index = 0;
     const SubtitleEntry* p = &entryAt(0);
     while (index < n - 1 && entry.startSeconds > p->finishSeconds) {
@@ -173,6 +172,19 @@ std::optional<int> EntryList::placeFor(const SubtitleEntry& entry, int ignoring)
     if (index == n && entry.startSeconds > p->finishSeconds)
         return n;
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<int> EntryList::placeFor(const SubtitleEntry& entry, int ignoring) const {
+    const auto at = [this](int index) -> const SubtitleEntry& {
+        return m_entries[static_cast<std::size_t>(index)];
+    };
+    if (ignoring < 0 || ignoring >= count())
+        return walkToPlace(entry, count(), at);
+    return walkToPlace(entry, count() - 1, [&](int index) -> const SubtitleEntry& {
+        return at(index >= ignoring ? index + 1 : index);
+    });
 }
 
 InsertResult EntryList::insertInTimeOrder(const SubtitleEntry& entry, int* at) {

@@ -55,6 +55,23 @@ inline constexpr std::string_view kStartToPreviousShot = "Start to previous shot
 inline constexpr std::string_view kStartToNextShot = "Start to next shot";
 inline constexpr std::string_view kFinishBeforeNextShot = "Finish before next shot";
 
+// Taking changes back and making them again, and correcting a row in one step.
+inline constexpr std::string_view kUndo = "Undo";
+inline constexpr std::string_view kRedo = "Redo";
+inline constexpr std::string_view kRetimeStep = "Retime";
+inline constexpr std::string_view kReplaceSelectedRow = "Replace selected row";
+inline constexpr std::string_view kRecoverEntries = "Recover entries…";
+inline constexpr std::string_view kRecoverTitle = "Recover entries";
+inline constexpr std::string_view kRecoverStep = "Recover entries";
+inline constexpr std::string_view kNoRecoveryCopies = "No recovery copies are kept.";
+inline constexpr std::string_view kRecoverWhen = "Written";
+inline constexpr std::string_view kRecoverEntryCount = "Entries";
+inline constexpr std::string_view kRecoverFirstText = "First text";
+inline constexpr std::string_view kRecoverSource = "From";
+inline constexpr std::string_view kRecoverTypedHere = "typed here";
+inline constexpr std::string_view kReplaceRowHint =
+    "Edit → Replace selected row (Ctrl+R) puts the entry in place of the selected row.";
+
 // Playback speed, playing around a boundary and chained entries: menu items with their keys.
 inline constexpr std::string_view kSlower = "Slower";
 inline constexpr std::string_view kFaster = "Faster";

@@ -378,10 +378,9 @@ void writeDevice(const std::string& target, const Writer& write) {
         fail(errno, target);
 }
 
-void writeNewFile(const std::string& target, const Writer& write, TempFiles kind) {
+void writeNewFile(const std::string& target, const Writer& write, TempFiles kind, mode_t mode) {
     int err = 0;
-    // 0666 lets the umask decide, as for any new file.
-    std::optional<TempFile> temp = TempFile::create(target, 0666, kind, err);
+    std::optional<TempFile> temp = TempFile::create(target, mode, kind, err);
     if (!temp)
         fail(err, target);
     write(temp->fd());
@@ -412,14 +411,14 @@ void writeRegularFile(const std::string& target, const Writer& write, TempFiles 
 
 } // namespace
 
-void saveFile(const std::string& fileName, const Writer& write, TempFiles kind) {
+void saveFile(const std::string& fileName, const Writer& write, TempFiles kind, mode_t newFileMode) {
     ignoreFileSizeSignal();
     const std::string target = resolveLinks(fileName);
     struct stat st {};
     if (::stat(target.c_str(), &st) != 0) {
         if (errno != ENOENT)
             fail(errno, target);
-        return writeNewFile(target, write, kind);
+        return writeNewFile(target, write, kind, newFileMode);
     }
     if (S_ISDIR(st.st_mode))
         fail(EISDIR, target);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <functional>
 #include <string>
 
@@ -21,10 +23,10 @@
 //   instead of killing the process with its unsaved work.
 //
 // Unnamed temporary files (O_TMPFILE) are used where the filesystem has them; `Named` makes the
-// named ones that other filesystems get, for tests.
+// named ones that other filesystems get, for tests. A new file gets `newFileMode` less the umask.
 enum class TempFiles { UnnamedWhereAvailable, Named };
 void saveFile(const std::string& fileName, const std::function<void(int fd)>& write,
-              TempFiles kind = TempFiles::UnnamedWhereAvailable);
+              TempFiles kind = TempFiles::UnnamedWhereAvailable, mode_t newFileMode = 0666);
 
 // Whether anything stands under the name: also a file that cannot be read, a folder or a link
 // that leads nowhere.

@@ -67,6 +67,21 @@ struct DocumentEdits {
         std::shared_ptr<FormerEntries> m_other;
     };
 
+    // One entry's times changed in place.
+    class Retimed : public EntryChange {
+    public:
+        Retimed(int index, const EntryTimes& before, const EntryTimes& after)
+            : m_index(index), m_before(before), m_after(after) {}
+        void undo(SubtitleDocument& d) override { d.giveTimes(m_index, m_before); }
+        void redo(SubtitleDocument& d) override { d.giveTimes(m_index, m_after); }
+        std::size_t bytes() const override { return sizeof(*this); }
+
+    private:
+        int m_index;
+        EntryTimes m_before;
+        EntryTimes m_after;
+    };
+
     // Every entry moved by an amount. Moving them back by it gives every time in its normal
     // form; the times that were in another form are kept to be given back.
     class Shifted : public EntryChange {
@@ -165,8 +180,7 @@ AddOutcome SubtitleDocument::addEntry(std::string_view startText, std::string_vi
 }
 
 AddOutcome SubtitleDocument::replaceEntry(int index, std::string_view startText,
-                                          std::string_view finishText,
-                                          std::string_view firstLine,
+                                          std::string_view finishText, std::string_view firstLine,
                                           std::string_view secondLine) {
     m_entries.at(index); // raises before anything else
     if (const std::optional<AddOutcome> refused =
@@ -224,6 +238,13 @@ void SubtitleDocument::tradeList(std::shared_ptr<FormerEntries>& other) {
         tell([&](DocumentListener& l) { l.entriesInserted(0, last); });
 }
 
+void SubtitleDocument::giveTimes(int index, const EntryTimes& times) {
+    m_entries.update([&](EntryList::Entries& entries) {
+        times.giveTo(entries[static_cast<std::size_t>(index)]);
+    });
+    tell([&](DocumentListener& l) { l.entriesChanged(index, index); });
+}
+
 void SubtitleDocument::tellAllChanged() {
     if (const int last = m_entries.count() - 1; last >= 0)
         tell([&](DocumentListener& l) { l.entriesChanged(0, last); });
@@ -248,10 +269,9 @@ RetimeOutcome SubtitleDocument::retimeEntry(int index, const TimeDigits& start,
     if ((index > 0 && !(retimed.startSeconds > m_entries.at(index - 1).finishSeconds)) ||
         (index + 1 < count() && m_entries.at(index + 1).startSeconds < retimed.finishSeconds))
         return RetimeOutcome::Overlap;
-    m_entries.update([&](EntryList::Entries& entries) {
-        entries[static_cast<std::size_t>(index)].setTimes(start, finish);
-    });
-    tell([&](DocumentListener& l) { l.entriesChanged(index, index); });
+    const EntryTimes before = EntryTimes::of(m_entries.at(index));
+    giveTimes(index, EntryTimes::of(retimed));
+    record(std::make_unique<DocumentEdits::Retimed>(index, before, EntryTimes::of(retimed)));
     return RetimeOutcome::Retimed;
 }
 
@@ -305,9 +325,12 @@ auto SubtitleDocument::read(Reading&& reading) {
 }
 
 void SubtitleDocument::readFile(const std::string& fileName) {
+    readFile(fileName, m_fallback);
+}
+
+void SubtitleDocument::readFile(const std::string& fileName, const CharsetFallback& fallback) {
     read([&](ReadReport& report) {
-        return readSubtitleFile(fileName, m_entries, m_charset, ReadMode::Fresh, &report,
-                                m_fallback);
+        return readSubtitleFile(fileName, m_entries, m_charset, ReadMode::Fresh, &report, fallback);
     });
 }
 

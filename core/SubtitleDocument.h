@@ -115,6 +115,8 @@ public:
     void startNewList();
     // Reads a subtitle file into the list, after startNewList().
     void readFile(const std::string& fileName);
+    // The same, with `fallback` deciding the character set where the text says too little.
+    void readFile(const std::string& fileName, const CharsetFallback& fallback);
     // Adds the entries of a second file behind the list's last one.
     AppendOutcome appendFile(const std::string& fileName);
     // Whether the last reading, finished or not, skipped lines past an entry's second.
@@ -153,12 +155,12 @@ private:
     void appendCopiesOf(EntryList& from);
     // The list, its character set and whether it counts as opened trade places with `other`'s.
     void tradeList(std::shared_ptr<FormerEntries>& other);
+    void giveTimes(int index, const EntryTimes& times);
     void tellAllChanged();
     // The part of addEntry() and replaceEntry() before the entry finds its place: the pending
     // entry made of the texts, or why it cannot be.
     std::optional<AddOutcome> composeEntry(std::string_view startText, std::string_view finishText,
-                                           std::string_view firstLine,
-                                           std::string_view secondLine);
+                                           std::string_view firstLine, std::string_view secondLine);
     void record(std::unique_ptr<EntryChange> change);
     // An empty list whose former entries `former` receives.
     void clearInto(std::shared_ptr<FormerEntries>& former);

@@ -43,11 +43,11 @@ public:
         m_end = m_buffer.get();
     }
 
-private:
     std::size_t free() const {
         return kBufferSize - static_cast<std::size_t>(m_end - m_buffer.get());
     }
 
+private:
     void writeAll(std::string_view bytes) {
         std::size_t done = 0;
         while (done < bytes.size()) {
@@ -136,13 +136,16 @@ void writeBlocks(const EntryList& list, OutputBuffer& out) {
 struct ListChanged {};
 
 // Entries a lock at a time: long enough to write quickly, short enough that the list's owner
-// hardly waits.
-constexpr std::size_t kEntriesPerLock = 4096;
+// hardly waits. The buffer is emptied before a part while it has less room than most parts
+// take, so that the file is written with no lock held.
+constexpr std::size_t kEntriesPerLock = 256;
+constexpr std::size_t kRoomForAPart = kBufferSize / 2;
 
 } // namespace
 
 bool writeSubtitleFileWhileUnchanged(const EntryList& list, std::uint64_t version,
-                                     const std::string& fileName, TempFiles tempFiles) {
+                                     const std::string& fileName, TempFiles tempFiles,
+                                     mode_t newFileMode) {
     try {
         saveFile(
             fileName,
@@ -150,12 +153,14 @@ bool writeSubtitleFileWhileUnchanged(const EntryList& list, std::uint64_t versio
                 OutputBuffer out(fd, fileName);
                 BlockNumber number;
                 for (std::size_t first = 0;; first += kEntriesPerLock) {
+                    if (out.free() < kRoomForAPart)
+                        out.flush();
                     bool more = false;
-                    const bool unchanged = list.readPart(
-                        version, first, kEntriesPerLock, [&](const SubtitleEntry& entry) {
-                            writeBlock(entry, number, out);
-                            more = true;
-                        });
+                    const bool unchanged = list.readPart(version, first, kEntriesPerLock,
+                                                         [&](const SubtitleEntry& entry) {
+                                                             writeBlock(entry, number, out);
+                                                             more = true;
+                                                         });
                     if (!unchanged)
                         throw ListChanged{};
                     if (!more)
@@ -163,7 +168,7 @@ bool writeSubtitleFileWhileUnchanged(const EntryList& list, std::uint64_t versio
                 }
                 out.flush();
             },
-            tempFiles);
+            tempFiles, newFileMode);
     } catch (const ListChanged&) {
         return false;
     }

@@ -16,4 +16,5 @@ void writeSubtitleFile(const EntryList& list, const std::string& fileName,
 // no longer at `version` (the owner changed it meanwhile). Raises IoError.
 bool writeSubtitleFileWhileUnchanged(const EntryList& list, std::uint64_t version,
                                      const std::string& fileName,
-                                     TempFiles tempFiles = TempFiles::UnnamedWhereAvailable);
+                                     TempFiles tempFiles = TempFiles::UnnamedWhereAvailable,
+                                     mode_t newFileMode = 0666);

@@ -25,6 +25,10 @@ public:
     // remembers the name and the filter last chosen in it; `filter` learns the index of the one
     // chosen. A cancelled dialog gives an empty name.
     virtual QString exportFileName(const QStringList& filters, int& filter) = 0;
+    // The kept recovery copies, a row of columns each (when, entries, first text, from), with
+    // Open and Cancel; the index of the row chosen, or nothing when cancelled.
+    virtual std::optional<int> chooseRecoveryCopy(const QStringList& columns,
+                                                  const QList<QStringList>& rows) = 0;
     // The error box: caption "Vantrel", error icon, OK.
     virtual void showError(const QString& text) = 0;
 };

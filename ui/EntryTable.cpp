@@ -63,15 +63,18 @@ void EntryTableModel::markRowsShowing(int first, int last) {
 }
 
 void EntryTableModel::entriesInserted(int first, int /*last*/) {
+    ++m_changes;
     // Rows from the first new entry on now show the entries that moved up to their index.
     markRowsShowing(first, std::numeric_limits<std::int32_t>::max());
 }
 
 void EntryTableModel::entriesChanged(int first, int last) {
+    ++m_changes;
     markRowsShowing(first, last);
 }
 
 void EntryTableModel::entriesAboutToBeRemoved(int first, int last) {
+    ++m_changes;
     // The indexes from here to the end will show the entries behind; those past the new end
     // would show nothing, so they keep what they show. Commands rewrite or empty such rows
     // themselves, so this is seldom more than a look along the rows.
@@ -84,6 +87,7 @@ void EntryTableModel::entriesAboutToBeRemoved(int first, int last) {
 }
 
 void EntryTableModel::entriesAboutToBeCleared() {
+    ++m_changes;
     // Only one former list is kept: rows that still show an older one copy its texts first.
     if (!m_former)
         return;
@@ -94,6 +98,7 @@ void EntryTableModel::entriesAboutToBeCleared() {
 }
 
 void EntryTableModel::entriesCleared(const std::shared_ptr<const FormerEntries>& former) {
+    ++m_changes;
     for (std::int32_t& shown : m_rowEntry) {
         if (shown >= 0) {
             shown = kFormer - shown;
@@ -105,6 +110,7 @@ void EntryTableModel::entriesCleared(const std::shared_ptr<const FormerEntries>&
 }
 
 void EntryTableModel::markDirty(int row) {
+    ++m_changes;
     if (row == 0) {
         m_headerDirty = true;
     } else {
@@ -201,7 +207,70 @@ void EntryTableModel::setGridRowCount(int rows) {
         m_ownTexts.erase(m_ownTexts.lower_bound(rows), m_ownTexts.end());
     }
     m_rowCount = rows;
+    ++m_changes;
     scheduleFlush();
+}
+
+std::size_t EntryTableModel::Rows::bytes() const {
+    std::size_t sum = sizeof(*this) + m_runs.capacity() * sizeof(Run);
+    for (const auto& [row, texts] : m_ownTexts) {
+        // A map node's own share, roughly.
+        sum += sizeof(texts) + 4 * sizeof(void*);
+        for (const QString& text : texts)
+            sum += static_cast<std::size_t>(text.capacity()) * sizeof(QChar);
+    }
+    return sum;
+}
+
+EntryTableModel::Rows EntryTableModel::rows() const {
+    Rows rows;
+    rows.m_rowCount = m_rowCount;
+    const std::size_t size = m_rowEntry.size();
+    for (std::size_t i = 0; i < size;) {
+        const int row = static_cast<int>(i);
+        const std::int32_t shown = m_rowEntry[i];
+        if (shown >= 0) {
+            // Rows that show entries one after another, as most rows do, make one run.
+            std::size_t end = i + 1;
+            while (end < size && m_rowEntry[end] == shown + static_cast<std::int32_t>(end - i))
+                ++end;
+            rows.m_runs.push_back({row, shown, static_cast<int>(end - i)});
+            i = end;
+            continue;
+        }
+        if (shown == kOwnTexts) {
+            if (const auto found = m_ownTexts.find(row); found != m_ownTexts.end())
+                rows.m_ownTexts.emplace(row, found->second);
+        } else {
+            // The former list goes when the list is emptied again: its texts are copied.
+            Texts& texts = rows.m_ownTexts[row];
+            for (int c = 0; c < kColumns; ++c)
+                texts[static_cast<std::size_t>(c)] = cell(c, row);
+        }
+        ++i;
+    }
+    return rows;
+}
+
+void EntryTableModel::showRows(const Rows& rows) {
+    for (std::int32_t& shown : m_rowEntry)
+        forget(shown);
+    // Rows may have been written past the row count.
+    int size = rows.m_rowCount;
+    if (!rows.m_runs.empty())
+        size = std::max(size, rows.m_runs.back().row + rows.m_runs.back().length);
+    if (!rows.m_ownTexts.empty())
+        size = std::max(size, rows.m_ownTexts.rbegin()->first + 1);
+    m_rowEntry.assign(static_cast<std::size_t>(size), kOwnTexts);
+    for (const Rows::Run& run : rows.m_runs) {
+        for (int i = 0; i < run.length; ++i)
+            m_rowEntry[static_cast<std::size_t>(run.row + i)] = run.index + i;
+    }
+    m_ownTexts = rows.m_ownTexts;
+    m_rowCount = rows.m_rowCount;
+    markDirty(0);
+    markDirty(1);
+    markDirty(std::max({1, m_rowCount - 1, m_shownRows}));
 }
 
 void EntryTableModel::scheduleFlush() {

@@ -26,8 +26,29 @@
 // an entry that is no longer in the list.
 class EntryTableModel : public QAbstractTableModel, private DocumentListener {
     Q_OBJECT
+    using Texts = std::array<QString, 4>;
+
 public:
     static constexpr int kColumns = 4;
+
+    // What every row shows and the row count, to be shown again later while the list stands as
+    // it stood then. Rows that show entries are kept as runs of indexes, so the rows of a long
+    // list take a few bytes.
+    class Rows {
+    public:
+        std::size_t bytes() const;
+
+    private:
+        friend class EntryTableModel;
+        struct Run {
+            int row;
+            std::int32_t index;
+            int length;
+        };
+        std::vector<Run> m_runs;
+        std::map<int, Texts> m_ownTexts;
+        int m_rowCount = 1;
+    };
 
     explicit EntryTableModel(QObject* parent = nullptr);
 
@@ -52,6 +73,10 @@ public:
     void setTimeFont(const QFont& font);
     // Tells the view everything that changed since the last call.
     void flush();
+    Rows rows() const;
+    void showRows(const Rows& rows);
+    // Counts every change of what the rows show or of their count.
+    std::uint64_t changes() const { return m_changes; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -60,8 +85,6 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 private:
-    using Texts = std::array<QString, kColumns>;
-
     void entriesInserted(int first, int last) override;
     void entriesChanged(int first, int last) override;
     void entriesAboutToBeRemoved(int first, int last) override;
@@ -101,6 +124,7 @@ private:
     int m_dirtyBottom = -1;
     bool m_headerDirty = false;
     bool m_flushPending = false;
+    std::uint64_t m_changes = 0;
     QVariant m_timeFont;
 };
 
@@ -135,6 +159,10 @@ public:
     void setRowCount(int rows) { m_model->setGridRowCount(rows); }
     // Back to the header and four empty data rows.
     void resetRows();
+    // What the rows show now, and the rows shown again as they were.
+    EntryTableModel::Rows rows() const { return m_model->rows(); }
+    void showRows(const EntryTableModel::Rows& rows) { m_model->showRows(rows); }
+    std::uint64_t changes() const { return m_model->changes(); }
 
     // The selected range of grid rows; row 1 until the user selects something else.
     Selection selection() const;

@@ -8,14 +8,19 @@
 #include "playback/AccessibleDisplay.h"
 #include "playback/CaptionWatcher.h"
 #include "ui/DisplayText.h"
+#include "ui/EditHistory.h"
 #include "ui/EnterKey.h"
 #include "ui/EntryTable.h"
 #include "ui/Fonts.h"
+#include "ui/RecoveryKeeper.h"
 #include "ui/ShiftDialog.h"
 #include "ui/TimelineView.h"
 #include "ui/TimingCheckWindow.h"
+#include "ui/UndoKeys.h"
 
 #include <QAction>
+#include <QCloseEvent>
+#include <QDateTime>
 #include <QFile>
 #include <QKeySequence>
 #include <QLabel>
@@ -80,6 +85,10 @@ struct MainWindow::Control {
     std::array<QKeyCombination, 2> keys = {};
     KeyScope keyScope = KeyScope::Window;
     void (*command)(MainWindow&) = nullptr;
+    // The name of the step the command's change of the list makes, for Undo and Redo.
+    const char* step = nullptr;
+    // A line more for the button's tooltip.
+    const char* toolTipNote = nullptr;
     QLineEdit* MainWindow::*edit = nullptr;
     QLabel* MainWindow::*strip = nullptr;
 };
@@ -104,13 +113,15 @@ const MainWindow::Control MainWindow::kControls[] = {
     {.name = "addEntryButton", .kind = Kind::Button, .place = {112, 368, 135, 25}, .tab = 5,
      .caption = "Add text to the grid",
      .keys = {Qt::ControlModifier | Qt::Key_Return, Qt::ControlModifier | Qt::Key_Enter},
-     .command = [](MainWindow& w) { w.addEntry(); }},
+     .command = [](MainWindow& w) { w.addEntry(); }, .step = "Add",
+     .toolTipNote = messages::kReplaceRowHint.data()},
     {.name = "gotoPositionButton", .kind = Kind::Button, .place = {264, 312, 75, 25}, .tab = 9,
      .caption = "Goto Position", .keys = {Qt::ControlModifier | Qt::Key_G},
      .command = [](MainWindow& w) { w.gotoPosition(); }},
     {.name = "removeRowButton", .kind = Kind::Button, .place = {368, 368, 135, 25}, .tab = 7,
      .caption = "Remove the selected  row", .keys = {Qt::Key_Delete},
-     .keyScope = KeyScope::TableOnly, .command = [](MainWindow& w) { w.removeSelectedRow(); }},
+     .keyScope = KeyScope::TableOnly, .command = [](MainWindow& w) { w.removeSelectedRow(); },
+     .step = "Remove"},
     {.name = "loadRowButton", .kind = Kind::Button, .place = {248, 368, 119, 25}, .tab = 6,
      .caption = "Load selected row", .keys = {Qt::ControlModifier | Qt::Key_L},
      .command = [](MainWindow& w) { w.loadSelectedRow(); }},
@@ -149,47 +160,60 @@ struct MainWindow::MenuItem {
     const char* name;
     const char* caption;
     void (*command)(MainWindow&);
-    QKeyCombination key = {};
+    std::array<QKeyCombination, 2> keys = {};
     bool separatorBefore = false;
-    QKeyCombination secondKey = {};
+    const char* step = nullptr;
 };
 
 // clang-format off
 const MainWindow::MenuItem MainWindow::kMenuItems[] = {
     {"File", "openVideoAction", "Open video", [](MainWindow& w) { w.openVideo(); }},
     {"File", "saveSubtitleAction", "Save Subfile", [](MainWindow& w) { w.saveSubtitle(); }},
-    {"File", "openSubtitleAction", "Open subfile", [](MainWindow& w) { w.openSubtitle(); }},
+    {"File", "openSubtitleAction", "Open subfile", [](MainWindow& w) { w.openSubtitle(); }, {},
+     false, "Open subfile"},
     {"File", "exitAction", "Exit", [](MainWindow& w) { w.exitProgram(); }},
     {"File", "exportAction", "Export…", [](MainWindow& w) { w.exportSubtitle(); }, {}, true},
-    {"File", "importAction", "Import…", [](MainWindow& w) { w.importSubtitle(); }},
-    {"Edit", "appendSubtitleAction", "Hozzáfüz", [](MainWindow& w) { w.appendSubtitle(); }},
-    {"Edit", "shiftAction", "Eltol", [](MainWindow& w) { w.shiftAllEntries(); }},
+    {"File", "importAction", "Import…", [](MainWindow& w) { w.importSubtitle(); }, {}, false,
+     "Import"},
+    {"File", "recoverAction", messages::kRecoverEntries.data(),
+     [](MainWindow& w) { w.recoverEntries(); }, {}, false, messages::kRecoverStep.data()},
+    {"Edit", "appendSubtitleAction", "Hozzáfüz", [](MainWindow& w) { w.appendSubtitle(); }, {},
+     false, "Hozzáfüz"},
+    {"Edit", "shiftAction", "Eltol", [](MainWindow& w) { w.shiftAllEntries(); }, {}, false,
+     "Eltol"},
+    {"Edit", "undoAction", messages::kUndo.data(), [](MainWindow& w) { w.undo(); }, kUndoKeys,
+     true},
+    {"Edit", "redoAction", messages::kRedo.data(), [](MainWindow& w) { w.redo(); }, kRedoKeys},
+    {"Edit", "replaceRowAction", messages::kReplaceSelectedRow.data(),
+     [](MainWindow& w) { w.replaceSelectedRow(); }, {Qt::ControlModifier | Qt::Key_R}, true,
+     "Replace"},
     {"Edit", "finishAndStartNextAction", messages::kFinishAndStartNext.data(),
      [](MainWindow& w) { w.finishAndStartNext(); },
-     Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_Return, true,
-     Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_Enter},
+     {Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_Return,
+      Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_Enter},
+     true, "Add"},
     {nullptr, "helpAction", "Help", nullptr},
     {messages::kViewMenu.data(), "timelineAction", messages::kTimeline.data(),
-     [](MainWindow& w) { w.showTimeline(); }, Qt::ControlModifier | Qt::Key_T},
+     [](MainWindow& w) { w.showTimeline(); }, {Qt::ControlModifier | Qt::Key_T}},
     {messages::kViewMenu.data(), "timingCheckAction", messages::kTimingCheck.data(),
      [](MainWindow& w) { w.showTimingCheck(); }},
     {messages::kViewMenu.data(), "slowerAction", messages::kSlower.data(),
      [](MainWindow& w) { w.changeSpeed(-1); },
-     Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_Down, true},
+     {Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_Down}, true},
     {messages::kViewMenu.data(), "fasterAction", messages::kFaster.data(),
      [](MainWindow& w) { w.changeSpeed(+1); },
-     Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_Up},
+     {Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_Up}},
     {messages::kViewMenu.data(), "normalSpeedAction", messages::kNormalSpeed.data(),
-     [](MainWindow& w) { w.changeSpeed(0); }, Qt::ControlModifier | Qt::Key_0},
+     [](MainWindow& w) { w.changeSpeed(0); }, {Qt::ControlModifier | Qt::Key_0}},
     {messages::kViewMenu.data(), "playEntryAction", messages::kPlayEntry.data(),
      [](MainWindow& w) { w.playEntry(); },
-     Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_P, true},
+     {Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_P}, true},
     {messages::kViewMenu.data(), "playBeforeStartAction", messages::kPlayBeforeStart.data(),
      [](MainWindow& w) { w.playBeforeStart(); },
-     Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_B},
+     {Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_B}},
     {messages::kViewMenu.data(), "playAfterFinishAction", messages::kPlayAfterFinish.data(),
      [](MainWindow& w) { w.playAfterFinish(); },
-     Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_N},
+     {Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_N}},
 };
 // clang-format on
 
@@ -204,7 +228,14 @@ MainWindow::MainWindow(SubtitleDocument& document, std::unique_ptr<MediaPlayer> 
     m_client->setBackgroundRole(QPalette::Button);
 
     buildControls();
+    m_history = new EditHistory(m_document, *m_entryTable, this);
+    m_history->setObjectName(QStringLiteral("editHistory"));
+    m_recovery = new RecoveryKeeper(m_document, {}, this);
     buildMenus();
+    m_undoAction = findChild<QAction*>(QStringLiteral("undoAction"));
+    m_redoAction = findChild<QAction*>(QStringLiteral("redoAction"));
+    connect(m_history, &EditHistory::changed, this, &MainWindow::showHistory);
+    showHistory();
     addPlayerKeys();
 
     m_entryTable->setRowCount(EntryTable::kFixedDataRows + 1);
@@ -229,10 +260,29 @@ MainWindow::MainWindow(SubtitleDocument& document, std::unique_ptr<MediaPlayer> 
     runGuarded([this] { initialiseState(); });
 }
 
+void MainWindow::keepRecoveryCopiesIn(const std::string& folder) {
+    delete m_recovery;
+    m_recovery = new RecoveryKeeper(m_document, folder, this);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    m_recovery->flush();
+    QMainWindow::closeEvent(event);
+}
+
 MainWindow::~MainWindow() {
     // No pass may outlive the strips and the player it uses.
     delete m_captionWatcher;
     delete m_timeline;
+}
+
+void MainWindow::runCommand(void (*command)(MainWindow&), const char* step) {
+    runGuarded([&] {
+        if (step)
+            m_history->record(QString::fromUtf8(step), [&] { command(*this); });
+        else
+            command(*this);
+    });
 }
 
 void MainWindow::buildControls() {
@@ -248,14 +298,14 @@ void MainWindow::buildControls() {
             auto* button = new QPushButton(QString::fromUtf8(control.caption), m_client);
             button->setAutoDefault(false);
             pressWithEnter(button);
-            const auto command = control.command;
             connect(button, &QPushButton::clicked, this,
-                    [this, command] { runGuarded([&] { command(*this); }); });
+                    [this, &control] { runCommand(control.command, control.step); });
             widget = button;
             break;
         }
         case Kind::Edit:
             widget = this->*control.edit = new QLineEdit(m_client);
+            passUndoKeysWhenIdle(this->*control.edit);
             break;
         case Kind::Table:
             widget = m_entryTable = new EntryTable(m_client);
@@ -302,6 +352,9 @@ void MainWindow::buildControls() {
                 button->setToolTip(QStringLiteral("%1 (%2)").arg(
                     button->text(),
                     QKeySequence(control.keys[0]).toString(QKeySequence::NativeText)));
+            if (control.toolTipNote)
+                button->setToolTip(button->toolTip() + QLatin1Char('\n') +
+                                   QString::fromUtf8(control.toolTipNote));
         }
     }
     for (QLineEdit* edit : {m_startTimeEdit, m_finishTimeEdit})
@@ -332,13 +385,14 @@ void MainWindow::buildMenus() {
             menu->addSeparator();
         QAction* action = menu->addAction(QString::fromUtf8(item.caption));
         action->setObjectName(QString::fromLatin1(item.name));
-        if (item.key.key() != Qt::Key_unknown)
-            action->setShortcut(QKeySequence(item.key));
-        if (item.secondKey.key() != Qt::Key_unknown)
-            action->setShortcuts({QKeySequence(item.key), QKeySequence(item.secondKey)});
-        const auto command = item.command;
+        QList<QKeySequence> keys;
+        for (const QKeyCombination key : item.keys) {
+            if (key.key() != Qt::Key_unknown)
+                keys << QKeySequence(key);
+        }
+        action->setShortcuts(keys);
         connect(action, &QAction::triggered, this,
-                [this, command] { runGuarded([&] { command(*this); }); });
+                [this, &item] { runCommand(item.command, item.step); });
     }
 }
 
@@ -366,7 +420,10 @@ void MainWindow::connectTimeline() {
             [this](double start, double finish) { runGuarded([&] { takeSpan(start, finish); }); });
     connect(view, &TimelineView::retimeRequested, this,
             [this](int index, double start, double finish) {
-                runGuarded([&] { retimeEntry(index, start, finish); });
+                runGuarded([&] {
+                    m_history->record(text(messages::kRetimeStep),
+                                      [&] { retimeEntry(index, start, finish); });
+                });
             });
     connect(view, &TimelineView::entryClicked, this,
             [this](int index) { m_entryTable->selectRows(index + 1, index + 1); });
@@ -510,6 +567,81 @@ void MainWindow::removeSelectedRow() {
         m_entryTable->setRowCount(m_entryTable->rowCount() - 1);
 }
 
+void MainWindow::replaceSelectedRow() {
+    const EntryTable::Selection selected = m_entryTable->selection();
+    if (selected.top != selected.bottom)
+        return tell(messages::kChooseOneRow);
+    const int index = selected.top - 1;
+    switch (m_document.replaceEntry(index, utf8(m_startTimeEdit->text()),
+                                    utf8(m_finishTimeEdit->text()), utf8(m_firstLineEdit->text()),
+                                    utf8(m_secondLineEdit->text()))) {
+    case AddOutcome::Added:
+        break;
+    case AddOutcome::StartNotBeforeFinish:
+        return tell(messages::kStartNotBeforeFinish);
+    case AddOutcome::NotInCharset:
+        return tell(messages::kNotInCharset);
+    case AddOutcome::Overlap:
+        return tell(messages::kOverlap);
+    }
+    m_entryTable->showEntries();
+}
+
+void MainWindow::recoverEntries() {
+    // Written first, so that the copies show the list as it is.
+    m_recovery->flush();
+    const std::vector<RecoveryCopy> copies = m_recovery->copies();
+    if (copies.empty())
+        return tell(messages::kNoRecoveryCopies);
+    const QLocale locale = userLocale();
+    QList<QStringList> rows;
+    for (const RecoveryCopy& copy : copies) {
+        rows << QStringList{
+            locale.toString(QDateTime::fromSecsSinceEpoch(copy.writtenAt), QLocale::ShortFormat),
+            locale.toString(copy.entries), text(copy.firstLine),
+            copy.source.empty() ? text(messages::kRecoverTypedHere)
+                                : QFile::decodeName(QByteArray::fromStdString(copy.source))};
+    }
+    const std::optional<int> chosen = m_dialogs.chooseRecoveryCopy(
+        {text(messages::kRecoverWhen), text(messages::kRecoverEntryCount),
+         text(messages::kRecoverFirstText), text(messages::kRecoverSource)},
+        rows);
+    if (!chosen || *chosen < 0 || *chosen >= static_cast<int>(copies.size()))
+        return;
+    const RecoveryCopy& copy = copies[static_cast<std::size_t>(*chosen)];
+    for (QLineEdit* edit : {m_firstLineEdit, m_startTimeEdit, m_finishTimeEdit, m_secondLineEdit})
+        edit->clear();
+    m_document.startNewList();
+    m_entryTable->resetRows();
+    // Read in the set the list had, where the text alone leaves a choice.
+    CharsetFallback fallback = m_document.charsetFallback();
+    if (const std::optional<TextCharset> charset = TextCharset::named(copy.charset))
+        fallback.chosen = charset;
+    m_document.readFile(m_recovery->copyFile(copy.name), fallback);
+    m_recovery->continuesCopy(copy.name, copy.source);
+    m_entryTable->showEntriesGrowing();
+    if (m_document.lastReadSkippedLines())
+        tell(messages::kLinesSkipped);
+}
+
+void MainWindow::undo() {
+    m_history->undo();
+}
+
+void MainWindow::redo() {
+    m_history->redo();
+}
+
+void MainWindow::showHistory() {
+    const auto caption = [](std::string_view command, const QString& step) {
+        return step.isEmpty() ? text(command) : QStringLiteral("%1 %2").arg(text(command), step);
+    };
+    m_undoAction->setText(caption(messages::kUndo, m_history->undoName()));
+    m_undoAction->setEnabled(m_history->canUndo());
+    m_redoAction->setText(caption(messages::kRedo, m_history->redoName()));
+    m_redoAction->setEnabled(m_history->canRedo());
+}
+
 void MainWindow::loadSelectedRow() {
     const SubtitleEntry& entry = m_document.entryAt(m_entryTable->selection().bottom - 1);
     m_startTimeEdit->setText(shownTime(entry.startDigits));
@@ -537,6 +669,7 @@ void MainWindow::saveSubtitle() {
     if (nameIsTaken(fileName) && !ask(messages::kConfirmOverwrite))
         return;
     m_document.save(fileName);
+    m_recovery->matchesFile(fileName);
 }
 
 void MainWindow::openSubtitle() {
@@ -545,8 +678,11 @@ void MainWindow::openSubtitle() {
     m_document.startNewList();
     m_entryTable->resetRows();
     const QString name = m_dialogs.openFileName();
-    if (!name.isEmpty())
-        m_document.readFile(QFile::encodeName(name).toStdString());
+    if (!name.isEmpty()) {
+        const std::string fileName = QFile::encodeName(name).toStdString();
+        m_document.readFile(fileName);
+        m_recovery->matchesFile(fileName);
+    }
     m_entryTable->showEntriesGrowing();
     if (!name.isEmpty() && m_document.lastReadSkippedLines())
         tell(messages::kLinesSkipped);
@@ -601,11 +737,12 @@ void MainWindow::importSubtitle() {
     if (name.isEmpty())
         return;
     // Read first: a file that cannot be imported leaves the list and the fields as they were.
-    ImportedSubtitles imported =
-        importSubtitles(QFile::encodeName(name).toStdString(), m_document.charsetFallback());
+    const std::string fileName = QFile::encodeName(name).toStdString();
+    ImportedSubtitles imported = importSubtitles(fileName, m_document.charsetFallback());
     for (QLineEdit* edit : {m_firstLineEdit, m_startTimeEdit, m_finishTimeEdit, m_secondLineEdit})
         edit->clear();
     m_document.takeImported(std::move(imported.entries));
+    m_recovery->matchesFile(fileName);
     m_entryTable->resetRows();
     m_entryTable->showEntriesGrowing();
     tell(imported.report.notice());

@@ -9,9 +9,12 @@
 #include <QMainWindow>
 
 #include <memory>
+#include <string>
 #include <string_view>
 
 class CaptionWatcher;
+class EditHistory;
+class RecoveryKeeper;
 class EntryTable;
 class QLabel;
 class QLineEdit;
@@ -28,8 +31,9 @@ public:
                QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    // Runs a command; an error it raises ends it and shows in the error box, and the program goes
-    // on. Nothing a command throws ever reaches Qt's event loop.
+    // From now on the list keeps recovery copies in `folder`; none are kept until this is called.
+    void keepRecoveryCopiesIn(const std::string& folder);
+
     // What the timeline window asks of the fields, the list and the table, each a command.
     // Opens the timeline window, or brings it to the front.
     void showTimeline();
@@ -40,6 +44,8 @@ public:
     // two frames before the first shot change not before its time; nothing when there is none.
     void snapToShotChange(TimelineWindow::Snap snap);
 
+    // Runs a command; an error it raises ends it and shows in the error box, and the program goes
+    // on. Nothing a command throws ever reaches Qt's event loop.
     template <class Command>
     void runGuarded(Command&& command) noexcept {
         try {
@@ -51,12 +57,19 @@ public:
         }
     }
 
+protected:
+    // Exit and the close box end the program at once; the list's recovery copy is written first.
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     struct Control;
     struct MenuItem;
     static const Control kControls[];
     static const MenuItem kMenuItems[];
 
+    // Runs the command of a button or menu item through the guard, as one step that can be
+    // taken back when it is named.
+    void runCommand(void (*command)(MainWindow&), const char* step);
     void buildControls();
     void buildMenus();
     void addPlayerKeys();
@@ -80,6 +93,11 @@ private:
     void shiftAllEntries();
     void exportSubtitle();
     void importSubtitle();
+    void replaceSelectedRow();
+    void recoverEntries();
+    void undo();
+    void redo();
+    void showHistory();
     void retimeEntry(int index, double start, double finish);
     // Slower (-1) or faster (+1) by one step, or back to the normal speed (0).
     void changeSpeed(int direction);
@@ -116,6 +134,10 @@ private:
     QLabel* m_lowerCaption = nullptr;
     ShiftDialog* m_shiftDialog;
     CaptionWatcher* m_captionWatcher;
+    EditHistory* m_history = nullptr;
+    RecoveryKeeper* m_recovery = nullptr;
+    QAction* m_undoAction = nullptr;
+    QAction* m_redoAction = nullptr;
     TimelineWindow* m_timeline = nullptr;
     // Made when first opened.
     TimingCheckWindow* m_timingCheck = nullptr;

@@ -1,9 +1,17 @@
 #include "ui/QtDialogs.h"
 
+#include "core/Messages.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -62,6 +70,35 @@ QString QtDialogs::exportFileName(const QStringList& filters, int& filter) {
     m_lastExportFilter = std::max(0, static_cast<int>(filters.indexOf(selected)));
     filter = m_lastExportFilter;
     return name;
+}
+
+std::optional<int> QtDialogs::chooseRecoveryCopy(const QStringList& columns,
+                                                 const QList<QStringList>& rows) {
+    QDialog dialog(m_parent);
+    dialog.setWindowTitle(QString::fromUtf8(
+        messages::kRecoverTitle.data(), static_cast<qsizetype>(messages::kRecoverTitle.size())));
+    auto* list = new QTreeWidget(&dialog);
+    list->setObjectName(QStringLiteral("recoveryCopies"));
+    list->setRootIsDecorated(false);
+    list->setHeaderLabels(columns);
+    list->setAllColumnsShowFocus(true);
+    for (const QStringList& row : rows)
+        list->addTopLevelItem(new QTreeWidgetItem(row));
+    list->setCurrentItem(list->topLevelItem(0));
+    for (int c = 0; c < columns.size(); ++c)
+        list->resizeColumnToContents(c);
+    auto* buttons =
+        new QDialogButtonBox(QDialogButtonBox::Open | QDialogButtonBox::Cancel, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    QObject::connect(list, &QTreeWidget::itemActivated, &dialog, &QDialog::accept);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(list);
+    layout->addWidget(buttons);
+    dialog.resize(640, 320);
+    if (dialog.exec() != QDialog::Accepted || !list->currentItem())
+        return std::nullopt;
+    return list->indexOfTopLevelItem(list->currentItem());
 }
 
 void QtDialogs::showError(const QString& text) {

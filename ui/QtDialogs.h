@@ -15,6 +15,8 @@ public:
     QString openFileName() override;
     QString saveFileName() override;
     QString exportFileName(const QStringList& filters, int& filter) override;
+    std::optional<int> chooseRecoveryCopy(const QStringList& columns,
+                                          const QList<QStringList>& rows) override;
     void showError(const QString& text) override;
 
 private:

@@ -1,3 +1,4 @@
+#include "core/RecoveryFolder.h"
 #include "core/SubtitleDocument.h"
 #include "core/storage/HeapAdvice.h"
 #include "playback/MpvPlayer.h"
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
     // The environment is read once, here: a running program's choices do not change under it.
     SubtitleDocument document(CharsetFallback::fromEnvironment());
     MainWindow window(document, std::move(player), dialogs);
+    window.keepRecoveryCopiesIn(RecoveryFolder::locationFromEnvironment());
     dialogs.setParentWindow(&window);
     window.show();
     return QApplication::exec();

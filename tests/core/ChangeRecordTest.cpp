@@ -64,8 +64,9 @@ const char* const kFile = "1\r\n00:00:01:000 --> 00:00:02:000\r\none\r\n\r\n"
                           "3\r\n00: 0:05:000 --> 00:00: 6:000\r\nthree\r\n\r\n";
 
 // A Latin-2 file, so that undoing its opening must also give back UTF-8.
-const char* const kLatin2 = "1\r\n00:00:10:000 --> 00:00:11:000\r\n\xf5r\xfclt \xe1rv\xedzt\xfbr\xf5 "
-                            "t\xfck\xf6rf\xfar\xf3g\xe9p \xe9s \xf5\xfb\r\n\r\n";
+const char* const kLatin2 =
+    "1\r\n00:00:10:000 --> 00:00:11:000\r\n\xf5r\xfclt \xe1rv\xedzt\xfbr\xf5 "
+    "t\xfck\xf6rf\xfar\xf3g\xe9p \xe9s \xf5\xfb\r\n\r\n";
 
 } // namespace
 
@@ -83,8 +84,14 @@ TEST(ChangeRecord, UndoGivesBackTheStateBeforeAndRedoTheStateAfter) {
         std::function<void(SubtitleDocument&)> command;
     } cases[] = {
         {"add", [](SubtitleDocument& d) { d.addEntry("00:00:02:500", "00:00:02:900", "x", "y"); }},
-        {"add first", [](SubtitleDocument& d) { d.addEntry("00:00:00:000", "00:00:00:500", "x", ""); }},
+        {"add first",
+         [](SubtitleDocument& d) { d.addEntry("00:00:00:000", "00:00:00:500", "x", ""); }},
         {"remove", [](SubtitleDocument& d) { d.removeEntry(1); }},
+        {"retime",
+         [](SubtitleDocument& d) {
+             d.retimeEntry(2, digitsFromTypedText("00:00:04:500"),
+                           digitsFromTypedText("00:00:09:000"));
+         }},
         {"replace in place",
          [](SubtitleDocument& d) { d.replaceEntry(1, "00:00:02:500", "00:00:04:500", "2", ""); }},
         {"replace moving it",
@@ -186,8 +193,7 @@ TEST(ChangeRecord, ReplacingIgnoresOnlyTheReplacedEntry) {
     EXPECT_EQ(document.replaceEntry(0, "00:00:09:000", "00:00:08:000", "x", ""),
               AddOutcome::StartNotBeforeFinish);
     EXPECT_THROW(document.replaceEntry(3, "bad", "00:00:08:000", "x", ""), ListIndexError);
-    EXPECT_THROW(document.replaceEntry(0, "bad", "00:00:08:000", "x", ""),
-                 IntegerConversionError);
+    EXPECT_THROW(document.replaceEntry(0, "bad", "00:00:08:000", "x", ""), IntegerConversionError);
     EXPECT_THAT(firstLines(), ElementsAre("wide", "00:00:05:000", "moved"));
 }
 

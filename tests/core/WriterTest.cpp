@@ -6,10 +6,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <set>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -252,4 +254,54 @@ TEST(Writer, NewFileInAFolderWithoutWriteAccessIsRefused) {
     EXPECT_THAT([&] { writeSubtitleFile(oneEntryList(), dir.file("closed/new.srt")); },
                 ThrowsMessage<IoError>(StrEq("File access denied")));
     EXPECT_TRUE(fs::is_empty(dir.path() / "closed"));
+}
+
+// A copy written from another thread while the list's owner goes on changing it is either the
+// list as it stood when the copy began, or not written at all: never a mix.
+TEST(Writer, WritesFromAnotherThreadOnlyWhatTheListWasWhenItBegan) {
+    TempFolder dir;
+    const std::string copy = dir.file("copy.srt");
+    const std::string expected = dir.file("expected.srt");
+    EntryList list;
+    std::atomic<std::uint64_t> version{list.version()};
+    std::atomic<bool> done{false};
+    std::atomic<int> written{0}, givenUp{0};
+    std::atomic<bool> started{false};
+    std::thread writer([&] {
+        do {
+            started = true;
+            if (writeSubtitleFileWhileUnchanged(list, version.load(), copy))
+                ++written;
+            else
+                ++givenUp;
+        } while (!done);
+    });
+    while (!started)
+        std::this_thread::yield();
+    for (int i = 0; i < 3000; ++i) {
+        list.append(makeEntry(timeText(digitsFromSeconds(i)), timeText(digitsFromSeconds(i + 0.5)),
+                              "a line of text"));
+        version = list.version();
+    }
+    done = true;
+    writer.join();
+    ASSERT_GT(written + givenUp, 0);
+
+    // The last copy that was written is the list at some count: exactly what a save of that many
+    // entries writes.
+    if (written > 0) {
+        const std::string bytes = TempFolder::read(copy);
+        EntryList prefix;
+        for (const SubtitleEntry& entry : list) {
+            if (writeSubtitleFile(prefix, expected), TempFolder::read(expected) == bytes)
+                break;
+            prefix.append(entry);
+        }
+        writeSubtitleFile(prefix, expected);
+        EXPECT_EQ(TempFolder::read(expected), bytes);
+    }
+    // With nobody changing the list, the copy is written whole.
+    EXPECT_TRUE(writeSubtitleFileWhileUnchanged(list, list.version(), copy));
+    writeSubtitleFile(list, expected);
+    EXPECT_EQ(TempFolder::read(copy), TempFolder::read(expected));
 }

@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QtTest>
 
 #include <functional>
@@ -55,6 +56,7 @@ private slots:
     void confirmationAnswersYesOrNo();
     void inputBoxOffersItsTextSelected();
     void fileDialogsRememberTheirLastNames();
+    void recoveryCopiesAreChosenFromAList();
     void keysWaitWhileABoxIsOpen();
 };
 
@@ -185,6 +187,38 @@ void DialogsTest::fileDialogsRememberTheirLastNames() {
 }
 
 // While a box is open, the window's keys do nothing; they work again once it is closed.
+void DialogsTest::recoveryCopiesAreChosenFromAList() {
+    QtDialogs dialogs;
+    const QStringList columns = {"Written", "Entries", "First text", "From"};
+    const QList<QStringList> rows = {{"today", "3", "one", "typed here"},
+                                     {"yesterday", "1", "árvíz", "/films/a.srt"}};
+    const auto choose = [&](std::function<void(QDialog&)> act) {
+        whenShown<QDialog>([act](QDialog& dialog) {
+            QCOMPARE(dialog.windowTitle(), "Recover entries");
+            auto* list = dialog.findChild<QTreeWidget*>("recoveryCopies");
+            QCOMPARE(list->topLevelItemCount(), 2);
+            QCOMPARE(list->topLevelItem(1)->text(2), "árvíz");
+            QCOMPARE(list->headerItem()->text(3), "From");
+            act(dialog);
+        });
+        return dialogs.chooseRecoveryCopy(columns, rows);
+    };
+    // The newest is offered; Enter opens the one chosen.
+    QCOMPARE(choose([](QDialog& dialog) {
+                 auto* list = dialog.findChild<QTreeWidget*>("recoveryCopies");
+                 QCOMPARE(list->currentItem(), list->topLevelItem(0));
+                 QTest::keyClick(list, Qt::Key_Down);
+                 QTest::keyClick(list, Qt::Key_Return);
+             }),
+             std::optional<int>(1));
+    QCOMPARE(choose([](QDialog& dialog) {
+                 dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Open)->click();
+             }),
+             std::optional<int>(0));
+    QCOMPARE(choose([](QDialog& dialog) { QTest::keyClick(&dialog, Qt::Key_Escape); }),
+             std::nullopt);
+}
+
 void DialogsTest::keysWaitWhileABoxIsOpen() {
     SubtitleDocument document;
     QtDialogs dialogs;

@@ -45,6 +45,13 @@ public:
         filter = chosen;
         return name;
     }
+    std::optional<int> chooseRecoveryCopy(const QStringList& columns,
+                                          const QList<QStringList>& rows) override {
+        log << "recover: " + columns.join(" | ");
+        for (const QStringList& row : rows)
+            log << "  " + row.join(" | ");
+        return next(recoveryAnswers, std::optional<int>());
+    }
     void showError(const QString& text) override { log << "error: " + text; }
 
     QStringList log;
@@ -54,6 +61,7 @@ public:
     std::deque<QString> saveAnswers;
     // A name and the index of the filter chosen with it.
     std::deque<std::pair<QString, int>> exportAnswers;
+    std::deque<std::optional<int>> recoveryAnswers;
     // Runs while the input box is open, e.g. to let the video play on meanwhile.
     std::function<void()> whileAsking;
     // Runs while a file dialog is open, e.g. to look at what a command did before asking.

@@ -153,10 +153,12 @@ void KeyboardTest::tooltipsNameTheKeys() {
         tips << button->toolTip();
     QCOMPARE(tips,
              QStringList({"Start Time (F5)", "Finish Time (F6)",
-                          "Add text to the grid (Ctrl+Return)", "Goto Position (Ctrl+G)",
-                          "Remove the selected  row (Del)", "Load selected row (Ctrl+L)",
-                          "- 1 min (Alt+Down)", "-10 sec (Alt+Shift+Left)", "-1 sec (Alt+Left)",
-                          "+1 sec (Alt+Right)", "+10 sec (Alt+Shift+Right)", "+1 min (Alt+Up)"}));
+                          "Add text to the grid (Ctrl+Return)\nEdit → Replace selected row "
+                          "(Ctrl+R) puts the entry in place of the selected row.",
+                          "Goto Position (Ctrl+G)", "Remove the selected  row (Del)",
+                          "Load selected row (Ctrl+L)", "- 1 min (Alt+Down)",
+                          "-10 sec (Alt+Shift+Left)", "-1 sec (Alt+Left)", "+1 sec (Alt+Right)",
+                          "+10 sec (Alt+Shift+Right)", "+1 min (Alt+Up)"}));
 }
 
 void KeyboardTest::enterPressesTheFocusedButton_data() {

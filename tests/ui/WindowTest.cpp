@@ -337,12 +337,13 @@ void WindowTest::fillShorterAfterLonger() {
 }
 
 // Rows that show the entries of an emptied list keep those entries instead of copies, and let go
-// of them once no row shows one, as "Open subfile" does at once.
+// of them once no row shows one, as "Open subfile" does at once. A list that Open replaced stays
+// only for Undo.
 void WindowTest::formerEntriesLastWhileShown() {
     struct Keeper : DocumentListener {
-        std::weak_ptr<const FormerEntries> former;
+        std::vector<std::weak_ptr<const FormerEntries>> formers;
         void entriesCleared(const std::shared_ptr<const FormerEntries>& entries) override {
-            former = entries;
+            formers.push_back(entries);
         }
     } keeper;
     TestWindow w;
@@ -354,19 +355,22 @@ void WindowTest::formerEntriesLastWhileShown() {
     f.entryTable->showEntriesGrowing();
 
     w.document.startNewList();
-    QVERIFY(!keeper.former.expired());
+    QVERIFY(!keeper.formers.at(0).expired());
     QCOMPARE(f.entryTable->cell(0, 10), QString("00:00:09:000"));
     f.entryTable->setRowCount(5);
-    QVERIFY(!keeper.former.expired());
+    QVERIFY(!keeper.formers.at(0).expired());
     QCOMPARE(f.entryTable->cell(2, 4), QString("old"));
 
     w.document.appendEntry(makeEntry(100, 101, "new"));
     f.entryTable->showEntriesGrowing();
     w.dialogs.openAnswers.push_back("");
     f.openSubtitleAction->trigger();
-    QVERIFY(keeper.former.expired());
+    QVERIFY(keeper.formers.at(0).expired());
     for (int r = 1; r < 5; ++r)
         QCOMPARE(f.entryTable->cell(2, r), QString());
+    QCOMPARE(keeper.formers.at(1).lock()->entries.at(0).firstLine, "new");
+    find<QAction>(*w.window, "undoAction")->trigger();
+    QCOMPARE(w.document.entryAt(0).firstLine, "new");
     w.document.removeListener(keeper);
 }
 

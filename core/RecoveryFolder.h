@@ -1,0 +1,67 @@
+#pragma once
+
+#include "core/EntryList.h"
+#include "core/TextCharset.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// A copy of a list kept against a crash or a slip, and what its notes say of it.
+struct RecoveryCopy {
+    // The name without its folder or ending; the copy is <name>.srt, its notes <name>.info.
+    std::string name;
+    // When the copy was last written, in seconds since 1970.
+    std::int64_t writtenAt = 0;
+    // The same in nanoseconds, which orders copies written within one second.
+    std::int64_t writtenAtNanoseconds = 0;
+    int entries = 0;
+    // The first entry's first line, in UTF-8.
+    std::string firstLine;
+    // The file the list came from; empty for a list typed from scratch.
+    std::string source;
+    // The list's character set.
+    std::string charset;
+};
+
+// The folder of recovery copies: each a numbered subtitle file as Save Subfile writes it, in the
+// list's character set, beside a short text of notes. The folder and the files are the user's
+// alone (0700, 0600); a folder that is no folder of the user's own is never used.
+class RecoveryFolder {
+public:
+    static constexpr int kKeptNewest = 10;
+    static constexpr std::int64_t kKeptSeconds = 7 * 24 * 3600;
+
+    // $XDG_STATE_HOME/vantrel/recovery, or ~/.local/state/vantrel/recovery; empty when neither
+    // variable holds an absolute folder.
+    static std::string location(const char* stateHome, const char* home);
+    static std::string locationFromEnvironment();
+
+    explicit RecoveryFolder(std::string path) : m_path(std::move(path)) {}
+    const std::string& path() const { return m_path; }
+    std::string copyFile(const std::string& name) const { return m_path + '/' + name + ".srt"; }
+
+    // Makes the folder and the folders above it that are missing. False when it cannot be used.
+    bool prepare() const;
+    // A name no other copy has, made of the time and the process.
+    std::string newName(std::int64_t now);
+    // Writes the list, while it stays at `version`, as the copy called `name`, with its notes.
+    // Returns false, leaving the copy as it was, when the list changed meanwhile. Raises
+    // IoError.
+    bool write(const std::string& name, const EntryList& list, std::uint64_t version,
+               const TextCharset& charset, const std::string& source) const;
+    void remove(const std::string& name) const;
+    // The copies, newest first. Notes that are missing or older than their copy are made anew
+    // from the copy itself.
+    std::vector<RecoveryCopy> copies() const;
+    // Removes every copy that is neither among the ten newest nor written in the last seven
+    // days.
+    void prune(std::int64_t now) const;
+
+private:
+    std::optional<RecoveryCopy> notesOf(const std::string& name) const;
+
+    std::string m_path;
+    int m_written = 0;
+};

@@ -1,0 +1,224 @@
+// Recovery copies of the list: when they are written and removed, File -> Recover entries..., and
+// a folder that takes no copies.
+#include "core/RecoveryFolder.h"
+#include "core/SubtitleWriter.h"
+#include "tests/ui/TestFiles.h"
+#include "tests/ui/TestWindow.h"
+#include "ui/RecoveryKeeper.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+void add(WindowControls& f, const QString& start, const QString& finish, const QString& text) {
+    f.startTimeEdit->setText(start);
+    f.finishTimeEdit->setText(finish);
+    f.firstLineEdit->setText(text);
+    f.secondLineEdit->clear();
+    f.addEntryButton->click();
+}
+
+// What Save Subfile writes for the list as it stands.
+QByteArray saved(const SubtitleDocument& document, const QString& name) {
+    writeSubtitleFile(document.entries(), QFile::encodeName(name).toStdString());
+    return readBytes(name);
+}
+
+QStringList copyFiles(const QString& folder) {
+    return QDir(folder).entryList({"*.srt"}, QDir::Files, QDir::Name);
+}
+
+QAction* action(TestWindow& w, const char* name) {
+    return find<QAction>(*w.window, name);
+}
+
+} // namespace
+
+class RecoveryTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void aCopyFollowsEachListUntilItIsInAFile();
+    void recoverOpensACopyAsOpenSubfileWould();
+    void exitWritesWhatIsNotWrittenYet();
+    void aFolderThatTakesNoCopiesChangesNothing_data();
+    void aFolderThatTakesNoCopiesChangesNothing();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_folder;
+};
+
+void RecoveryTest::init() {
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_folder = m_dir->filePath("state/vantrel/recovery");
+}
+
+void RecoveryTest::aCopyFollowsEachListUntilItIsInAFile() {
+    TestWindow w;
+    WindowControls& f = w.controls;
+    w.window->keepRecoveryCopiesIn(QFile::encodeName(m_folder).toStdString());
+    add(f, "00:00:01:000", "00:00:02:000", "one");
+    add(f, "00:00:03:000", "00:00:04:000", "two");
+    // A short while after the change, without waiting for more.
+    QTRY_COMPARE_WITH_TIMEOUT(copyFiles(m_folder).size(), 1, 10000);
+    const QString copy = m_folder + '/' + copyFiles(m_folder).at(0);
+    QTRY_COMPARE_WITH_TIMEOUT(readBytes(copy), saved(w.document, m_dir->filePath("two.srt")),
+                              10000);
+    QCOMPARE(QFileInfo(m_folder).permissions() & 0x0777,
+             QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
+    QCOMPARE(QFileInfo(copy).permissions() & 0x0777, QFile::ReadUser | QFile::WriteUser);
+
+    // Saved, the list needs no copy until it changes again.
+    const QString file = m_dir->filePath("saved.srt");
+    w.dialogs.saveAnswers.push_back(file);
+    f.saveSubtitleAction->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(copyFiles(m_folder).size(), 0, 10000);
+    add(f, "00:00:05:000", "00:00:06:000", "three");
+    QTRY_COMPARE_WITH_TIMEOUT(copyFiles(m_folder).size(), 1, 10000);
+
+    // Open subfile keeps the copy of the list it replaces; the opened list needs none.
+    w.dialogs.openAnswers.push_back(file);
+    f.openSubtitleAction->trigger();
+    QTest::qWait(RecoveryKeeper::kDelayMs + 500);
+    QCOMPARE(copyFiles(m_folder).size(), 1);
+    const std::vector<RecoveryCopy> copies =
+        RecoveryFolder(QFile::encodeName(m_folder).toStdString()).copies();
+    QCOMPARE(copies.at(0).entries, 3);
+    QCOMPARE(copies.at(0).firstLine, "one");
+    QCOMPARE(copies.at(0).source, QFile::encodeName(file).toStdString());
+
+    // Taken back, the opening gives back a list that is in no file: it gets a copy of its own.
+    action(w, "undoAction")->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(copyFiles(m_folder).size(), 2, 10000);
+    QVERIFY(!w.dialogs.log.join('\n').contains("error"));
+}
+
+void RecoveryTest::recoverOpensACopyAsOpenSubfileWould() {
+    TestWindow w;
+    WindowControls& f = w.controls;
+    w.window->keepRecoveryCopiesIn(QFile::encodeName(m_folder).toStdString());
+    action(w, "recoverAction")->trigger();
+    QCOMPARE(w.dialogs.log, QStringList({"message: No recovery copies are kept."}));
+    w.dialogs.log.clear();
+
+    // A copy left by an earlier run, in a set of its own.
+    RecoveryFolder folder(QFile::encodeName(m_folder).toStdString());
+    QVERIFY(folder.prepare());
+    EntryList earlier;
+    SubtitleEntry entry = makeEntry(1, 2, "\xe1rv\xedz");
+    earlier.append(entry);
+    QVERIFY(folder.write("earlier", earlier, earlier.version(), *TextCharset::named("WINDOWS-1250"),
+                         "/films/old.srt"));
+    // File times move in ticks of a few milliseconds: the next copy is written a tick later.
+    QTest::qWait(20);
+
+    add(f, "00:00:07:000", "00:00:08:000", "now");
+    const QByteArray now = saved(w.document, m_dir->filePath("now.srt"));
+    f.secondLineEdit->setText("typed");
+    w.dialogs.recoveryAnswers.push_back(1);
+    action(w, "recoverAction")->trigger();
+    QCOMPARE(w.dialogs.log.size(), 3);
+    QCOMPARE(w.dialogs.log.at(0), "recover: Written | Entries | First text | From");
+    // The list as it stood was written first, and is the newest copy.
+    QVERIFY(w.dialogs.log.at(1).endsWith(" | 1 | now | typed here"));
+    QVERIFY(w.dialogs.log.at(2).endsWith(" | 1 | árvíz | /films/old.srt"));
+
+    QCOMPARE(w.document.charset().name(), "WINDOWS-1250");
+    QCOMPARE(w.document.count(), 1);
+    QCOMPARE(f.entryTable->cell(2, 1), "árvíz");
+    QCOMPARE(f.secondLineEdit->text(), "");
+    QCOMPARE(action(w, "undoAction")->text(), "Undo Recover entries");
+
+    // Changes go on into the copy it came from.
+    add(f, "00:00:03:000", "00:00:04:000", "more");
+    w.window->close();
+    QCOMPARE(folder.copies().size(), 2u);
+    QCOMPARE(readBytes(QString::fromStdString(folder.copyFile("earlier"))),
+             saved(w.document, m_dir->filePath("more.srt")));
+    action(w, "undoAction")->trigger();
+    action(w, "undoAction")->trigger();
+    QCOMPARE(saved(w.document, m_dir->filePath("back.srt")), now);
+}
+
+void RecoveryTest::exitWritesWhatIsNotWrittenYet() {
+    TestWindow w;
+    w.window->keepRecoveryCopiesIn(QFile::encodeName(m_folder).toStdString());
+    add(w.controls, "00:00:01:000", "00:00:02:000", "one");
+    w.controls.exitAction->trigger();
+    QCOMPARE(copyFiles(m_folder).size(), 1);
+    QCOMPARE(readBytes(m_folder + '/' + copyFiles(m_folder).at(0)),
+             saved(w.document, m_dir->filePath("one.srt")));
+}
+
+using Setup = std::function<QString(const QString& base)>;
+
+void RecoveryTest::aFolderThatTakesNoCopiesChangesNothing_data() {
+    QTest::addColumn<Setup>("setup");
+    QTest::newRow("a file in its place") << Setup([](const QString& base) {
+        writeBytes(base + "/file", "not a folder");
+        return base + "/file";
+    });
+    QTest::newRow("a file where a parent folder belongs") << Setup([](const QString& base) {
+        writeBytes(base + "/state", "not a folder");
+        return base + "/state/vantrel/recovery";
+    });
+    QTest::newRow("a link to another folder") << Setup([](const QString& base) {
+        QDir(base).mkpath("elsewhere");
+        QFile::link(base + "/elsewhere", base + "/link");
+        return base + "/link";
+    });
+    // Root writes anyway: this one runs again as a user without root's rights.
+    QTest::newRow("a folder that cannot be written") << Setup([](const QString& base) {
+        if (::geteuid() == 0)
+            return QString();
+        QDir(base).mkpath("locked");
+        QFile::setPermissions(base + "/locked", QFile::ReadOwner | QFile::ExeOwner);
+        return base + "/locked";
+    });
+    QTest::newRow("a full disk") << Setup([](const QString& base) {
+        // Files may grow to no byte, which a write meets as a full disk does.
+        const rlimit none{0, RLIM_INFINITY};
+        setrlimit(RLIMIT_FSIZE, &none);
+        return base + "/full";
+    });
+}
+
+void RecoveryTest::aFolderThatTakesNoCopiesChangesNothing() {
+    QFETCH(Setup, setup);
+    const QString folder = setup(m_dir->path());
+    if (folder.isEmpty())
+        QSKIP("permission checks do not apply to root");
+    TestWindow w;
+    WindowControls& f = w.controls;
+    w.window->keepRecoveryCopiesIn(QFile::encodeName(folder).toStdString());
+    add(f, "00:00:01:000", "00:00:02:000", "one");
+    QTest::qWait(RecoveryKeeper::kDelayMs + 500);
+    add(f, "00:00:03:000", "00:00:04:000", "two");
+    w.dialogs.openAnswers.push_back("");
+    f.openSubtitleAction->trigger();
+    action(w, "undoAction")->trigger();
+    action(w, "recoverAction")->trigger();
+    w.controls.exitAction->trigger();
+    const rlimit unlimited{RLIM_INFINITY, RLIM_INFINITY};
+    setrlimit(RLIMIT_FSIZE, &unlimited);
+
+    QCOMPARE(w.document.count(), 2);
+    QCOMPARE(w.dialogs.log, QStringList({"open", "message: No recovery copies are kept."}));
+    QVERIFY(copyFiles(folder).isEmpty());
+    QVERIFY(copyFiles(m_dir->filePath("elsewhere")).isEmpty());
+}
+
+QTEST_MAIN(RecoveryTest)
+#include "RecoveryTest.moc"
