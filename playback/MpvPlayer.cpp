@@ -9,7 +9,13 @@
 #include <QThread>
 #include <QtGlobal>
 
+#include <cmath>
+
 namespace {
+
+// How near the start of a range the position must be when a seek lands for it to be the range's
+// own: an exact seek lands on the frame at the time or just before it.
+constexpr double kLandingSlack = 0.5;
 
 // The bar's own controls swallow errors: nothing outside the player is there to show them.
 template <typename Operation>
@@ -35,8 +41,13 @@ MpvPlayer::MpvPlayer(QWidget* parent, const Options& extraOptions)
     });
     connect(session, &MpvSession::playbackRestarted, this, &MpvPlayer::playbackRestarted);
     connect(session, &MpvSession::playbackRestarted, this, [this] {
-        if (m_range)
-            m_range->landed = true;
+        // A seek asked for before the range may land after it began; only its own seek counts.
+        if (m_range && !m_range->landed) {
+            warnOnFailure("Play range", [this] {
+                const std::optional<double> now = m_session->doubleProperty("time-pos");
+                m_range->landed = now && std::abs(*now - m_range->from) < kLandingSlack;
+            });
+        }
     });
     connect(session, &MpvSession::positionChanged, this, &MpvPlayer::followRange);
     // Paused by anything but the range itself, e.g. at the end of the file: the range is over.
@@ -204,7 +215,7 @@ void MpvPlayer::playRange(double from, double to) {
     // What mpv reported before belongs to earlier moves, the landing of an earlier seek among them.
     m_session->drainEvents();
     seekExact(from);
-    m_range = Range{to, false};
+    m_range = Range{from, to, false};
     setPaused(false);
 }
 

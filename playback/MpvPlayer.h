@@ -84,9 +84,10 @@ private:
     // Pauses a range being played once its last frame before the boundary is shown.
     void followRange(double seconds);
 
-    // A range being played: where it ends, and whether its first seek has landed, before which
-    // the positions reported are those of before it.
+    // A range being played: where it starts and ends, and whether its own seek has landed, before
+    // which the positions reported are those of before it.
     struct Range {
+        double from = 0;
         double to = 0;
         bool landed = false;
     };

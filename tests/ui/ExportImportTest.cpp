@@ -61,13 +61,14 @@ private:
 void ExportImportTest::itemsFollowTheDescribedOnesBehindASeparator() {
     TestWindow w;
     const QList<QAction*> actions = w.controls.fileMenu->actions();
-    QCOMPARE(actions.size(), 7);
+    QCOMPARE(actions.size(), 8);
     QCOMPARE(actions.at(3), w.controls.exitAction);
     QVERIFY(actions.at(4)->isSeparator());
     QCOMPARE(actions.at(5), find<QAction>(*w.window, "exportAction"));
     QCOMPARE(actions.at(6), find<QAction>(*w.window, "importAction"));
     QCOMPARE(actions.at(5)->text(), QString::fromUtf8("Export…"));
     QCOMPARE(actions.at(6)->text(), QString::fromUtf8("Import…"));
+    QCOMPARE(actions.at(7), find<QAction>(*w.window, "recoverAction"));
 }
 
 void ExportImportTest::exportTakesTheFormatFromFilterAndName_data() {

@@ -115,6 +115,11 @@ void HistoryTest::everyChangeComesBack_data() {
         setFields(w.controls, "00:00:02:100", "00:00:02:900", "new", "line");
         w.controls.addEntryButton->click();
     });
+    QTest::newRow("finish and start next") << "Add" << Command([](HistoryTest&, TestWindow& w) {
+        setFields(w.controls, "00:00:02:100", "", "chained");
+        w.player->position = 2.9;
+        action(w, "finishAndStartNextAction")->trigger();
+    });
     QTest::newRow("remove a row past the fixed ones")
         << "Remove" << Command([](HistoryTest&, TestWindow& w) {
                w.dialogs.confirmAnswers.push_back(true);

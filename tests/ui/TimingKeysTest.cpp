@@ -184,9 +184,10 @@ void TimingKeysTest::menuItemsFollowTheDescribedOnes() {
         }
         return seen;
     };
-    QCOMPARE(items("editMenu"), QStringList({"Hozzáfüz", "Eltol", "--",
-                                             "Finish and start next | Ctrl+Shift+Return | "
-                                             "Ctrl+Shift+Enter"}));
+    QCOMPARE(items("editMenu"),
+             QStringList({"Hozzáfüz", "Eltol", "--", "Undo | Ctrl+Z",
+                          "Redo | Ctrl+Shift+Z | Ctrl+Y", "--", "Replace selected row | Ctrl+R",
+                          "--", "Finish and start next | Ctrl+Shift+Return | Ctrl+Shift+Enter"}));
     QCOMPARE(items("viewMenu"),
              QStringList({"Timeline | Ctrl+T", "Timing check", "--", "Slower | Ctrl+Shift+Down",
                           "Faster | Ctrl+Shift+Up", "Normal speed | Ctrl+0", "--",
