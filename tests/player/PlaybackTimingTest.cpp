@@ -4,6 +4,7 @@
 #include "playback/MpvPlayer.h"
 #include "tests/player/RealWindow.h"
 #include "tests/player/TestClip.h"
+#include "tests/ui/Keys.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -19,10 +20,6 @@ namespace {
 constexpr int waitMs = 15000;
 
 const Qt::KeyboardModifiers ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
-
-void press(QWidget* target, QKeyCombination key) {
-    QTest::keyClick(target, key.key(), key.keyboardModifiers());
-}
 
 } // namespace
 

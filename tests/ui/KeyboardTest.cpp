@@ -1,5 +1,6 @@
 // The window's keys over a fake player: each runs its button's handler, from inside a text field
 // too, and Tab walks the controls through the grid and out of it.
+#include "tests/ui/Keys.h"
 #include "tests/ui/TestWindow.h"
 
 #include <QApplication>
@@ -11,13 +12,6 @@
 #include <utility>
 
 namespace {
-
-// The window shown and active, as keys reach it only then.
-void showActive(MainWindow& form) {
-    form.show();
-    QApplication::setActiveWindow(&form);
-    QVERIFY(QTest::qWaitForWindowActive(&form));
-}
 
 QString number(double value) {
     return QString::number(value, 'g', 17);

@@ -2,6 +2,7 @@
 // player: each runs its menu item's command from inside a text field too, changing exactly what
 // it should; "Finish and start next" adds as "Add text to the grid" does.
 #include "tests/ui/ClipAtRate.h"
+#include "tests/ui/Keys.h"
 #include "tests/ui/TestFiles.h"
 #include "tests/ui/TestWindow.h"
 
@@ -16,18 +17,8 @@
 
 namespace {
 
-void showActive(MainWindow& form) {
-    form.show();
-    QApplication::setActiveWindow(&form);
-    QVERIFY(QTest::qWaitForWindowActive(&form));
-}
-
 QString number(double value) {
     return QString::number(value, 'g', 17);
-}
-
-void press(QWidget* target, QKeyCombination key) {
-    QTest::keyClick(target, key.key(), key.keyboardModifiers());
 }
 
 // What changed since it was made, as "what: value" lines: the fields, the list's size, the
