@@ -3,7 +3,7 @@
 #include "analysis/AudioDecoder.h"
 #include "analysis/PeakBuilder.h"
 #include "analysis/SceneCutDetector.h"
-#include "analysis/SpectrogramBuilder.h"
+#include "analysis/SonogramBuilder.h"
 
 #include <cmath>
 
@@ -28,7 +28,7 @@ void MediaAnalysis::requestPeaks() {
 }
 
 void MediaAnalysis::requestSpectrogram() {
-    request(Task::Spectrogram, &Status::spectrogram);
+    request(Task::Sonogram, &Status::spectrogram);
 }
 
 void MediaAnalysis::requestSceneCuts() {
@@ -102,7 +102,7 @@ void MediaAnalysis::run() {
         case Task::Peaks:
             readPeaks();
             break;
-        case Task::Spectrogram:
+        case Task::Sonogram:
             readSpectrogram();
             break;
         case Task::SceneCuts:
@@ -166,9 +166,9 @@ void MediaAnalysis::readSpectrogram() {
     try {
         MediaFile file(m_fileName, m_cancel);
         m_spectrogram.reserve(static_cast<std::size_t>(std::ceil(file.duration() + 1) *
-                                                       Spectrogram::kColumnsPerSecond));
-        SpectrogramBuilder builder(m_spectrogram);
-        AudioDecoder(SpectrogramBuilder::kSampleRate)
+                                                       Sonogram::kColumnsPerSecond));
+        SonogramBuilder builder(m_spectrogram);
+        AudioDecoder(SonogramBuilder::kSampleRate)
             .decode(
                 file, m_cancel, [&](const AudioBlock& block) { builder.add(block); },
                 [&](double done) { setDone(&Status::spectrogramDone, done); });

@@ -3,7 +3,7 @@
 #include "analysis/AnalysisCache.h"
 #include "analysis/AudioPeaks.h"
 #include "analysis/MediaFile.h"
-#include "analysis/Spectrogram.h"
+#include "analysis/Sonogram.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -55,10 +55,10 @@ public:
     MediaFacts facts() const;
     std::vector<double> sceneCuts() const;
     const AudioPeaks& peaks() const { return m_peaks; }
-    const Spectrogram& spectrogram() const { return m_spectrogram; }
+    const Sonogram& spectrogram() const { return m_spectrogram; }
 
 private:
-    enum class Task { Peaks, Spectrogram, SceneCuts };
+    enum class Task { Peaks, Sonogram, SceneCuts };
 
     void request(Task task, TaskState Status::*state);
     void run();
@@ -74,7 +74,7 @@ private:
     const AnalysisCache m_cache;
     std::atomic<bool> m_cancel{false};
     AudioPeaks m_peaks;
-    Spectrogram m_spectrogram;
+    Sonogram m_spectrogram;
 
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_changed;

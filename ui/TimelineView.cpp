@@ -499,19 +499,19 @@ void TimelineView::drawWaveform(QPainter& painter, const QRect& area, const QRec
 }
 
 void TimelineView::drawSpectrogram(QPainter& painter, const QRect& area, const QRect& strip) const {
-    QImage image(strip.width(), Spectrogram::kBands, QImage::Format_RGB32);
+    QImage image(strip.width(), Sonogram::kBands, QImage::Format_RGB32);
     image.fill(m_colours[0]);
     m_analysis->spectrogram().read([&](const std::uint8_t* bands, std::size_t columns) {
         for (int x = 0; x < strip.width(); ++x) {
-            const double column = secondsAt(strip.left() + x) * Spectrogram::kColumnsPerSecond;
+            const double column = secondsAt(strip.left() + x) * Sonogram::kColumnsPerSecond;
             if (column < 0)
                 continue;
             const auto index = static_cast<std::size_t>(column);
             if (index >= columns)
                 break;
-            const std::uint8_t* values = bands + index * Spectrogram::kBands;
-            for (int band = 0; band < Spectrogram::kBands; ++band)
-                image.setPixel(x, Spectrogram::kBands - 1 - band, m_colours[values[band]]);
+            const std::uint8_t* values = bands + index * Sonogram::kBands;
+            for (int band = 0; band < Sonogram::kBands; ++band)
+                image.setPixel(x, Sonogram::kBands - 1 - band, m_colours[values[band]]);
         }
     });
     painter.setRenderHint(QPainter::SmoothPixmapTransform);

@@ -169,27 +169,27 @@ TEST(SceneCuts, OneHardCutIsFoundWithinOneFrame) {
     EXPECT_EQ(again.sceneCuts(), cuts);
 }
 
-TEST(Spectrogram, TheToneShowsInItsBandAndSilenceShowsNothing) {
+TEST(Sonogram, TheToneShowsInItsBandAndSilenceShowsNothing) {
     TempFolder folder;
     const std::string clip = makeTones(folder);
     MediaAnalysis analysis(clip, "");
     analysis.requestSpectrogram();
     ASSERT_EQ(analysed(analysis).spectrogram, TaskState::Done);
     const int band =
-        static_cast<int>(std::floor(Spectrogram::kBands * std::log(440 / Spectrogram::kLowestHz) /
-                                    std::log(Spectrogram::kHighestHz / Spectrogram::kLowestHz)));
+        static_cast<int>(std::floor(Sonogram::kBands * std::log(440 / Sonogram::kLowestHz) /
+                                    std::log(Sonogram::kHighestHz / Sonogram::kLowestHz)));
     analysis.spectrogram().read([&](const std::uint8_t* bands, std::size_t columns) {
-        EXPECT_NEAR(static_cast<double>(columns) / Spectrogram::kColumnsPerSecond, 4.0, 0.1);
+        EXPECT_NEAR(static_cast<double>(columns) / Sonogram::kColumnsPerSecond, 4.0, 0.1);
         const auto at = [&](double t) {
-            return bands + static_cast<std::size_t>(t * Spectrogram::kColumnsPerSecond) *
-                               Spectrogram::kBands;
+            return bands + static_cast<std::size_t>(t * Sonogram::kColumnsPerSecond) *
+                               Sonogram::kBands;
         };
         const std::uint8_t* tone = at(1.5);
-        EXPECT_EQ(std::max_element(tone, tone + Spectrogram::kBands) - tone, band);
+        EXPECT_EQ(std::max_element(tone, tone + Sonogram::kBands) - tone, band);
         EXPECT_GT(tone[band], 200); // 6 dB below full scale
-        EXPECT_LT(tone[Spectrogram::kBands - 1], tone[band] / 2);
+        EXPECT_LT(tone[Sonogram::kBands - 1], tone[band] / 2);
         const std::uint8_t* silence = at(2.5);
-        EXPECT_LT(*std::max_element(silence, silence + Spectrogram::kBands), 40);
+        EXPECT_LT(*std::max_element(silence, silence + Sonogram::kBands), 40);
     });
 }
 

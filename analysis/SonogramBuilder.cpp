@@ -1,4 +1,4 @@
-#include "analysis/SpectrogramBuilder.h"
+#include "analysis/SonogramBuilder.h"
 
 #include "analysis/AudioDecoder.h"
 
@@ -11,8 +11,8 @@
 
 namespace {
 
-constexpr int kBins = SpectrogramBuilder::kWindow / 2 + 1;
-constexpr int kHop = SpectrogramBuilder::kSampleRate / Spectrogram::kColumnsPerSecond;
+constexpr int kBins = SonogramBuilder::kWindow / 2 + 1;
+constexpr int kHop = SonogramBuilder::kSampleRate / Sonogram::kColumnsPerSecond;
 constexpr std::size_t kBatch = 256;
 
 // FFTW's planner may only run on one thread at a time; executing a plan may run on any.
@@ -23,7 +23,7 @@ std::mutex& plannerLock() {
 
 } // namespace
 
-struct SpectrogramBuilder::Fft {
+struct SonogramBuilder::Fft {
     Fft() {
         input = fftwf_alloc_real(kWindow);
         output = fftwf_alloc_complex(kBins);
@@ -54,41 +54,41 @@ struct SpectrogramBuilder::Fft {
     fftwf_plan plan = nullptr;
 };
 
-SpectrogramBuilder::SpectrogramBuilder(Spectrogram& spectrogram)
+SonogramBuilder::SonogramBuilder(Sonogram& spectrogram)
     : m_spectrogram(spectrogram), m_fft(std::make_unique<Fft>()), m_window(kWindow),
       m_ring(kWindow, 0.0f) {
     for (int i = 0; i < kWindow; ++i)
         m_window[i] = 0.5f - 0.5f * std::cos(2 * std::numbers::pi_v<float> * i / (kWindow - 1));
     const double binHz = static_cast<double>(kSampleRate) / kWindow;
-    for (int band = 0; band <= Spectrogram::kBands; ++band) {
+    for (int band = 0; band <= Sonogram::kBands; ++band) {
         const double hz =
-            Spectrogram::kLowestHz * std::pow(Spectrogram::kHighestHz / Spectrogram::kLowestHz,
-                                              static_cast<double>(band) / Spectrogram::kBands);
+            Sonogram::kLowestHz * std::pow(Sonogram::kHighestHz / Sonogram::kLowestHz,
+                                              static_cast<double>(band) / Sonogram::kBands);
         m_edges.push_back(std::clamp(static_cast<int>(std::lround(hz / binHz)), 1, kBins - 1));
     }
 }
 
-SpectrogramBuilder::~SpectrogramBuilder() = default;
+SonogramBuilder::~SonogramBuilder() = default;
 
-void SpectrogramBuilder::add(const AudioBlock& block) {
+void SonogramBuilder::add(const AudioBlock& block) {
     if (block.channels < 1 || block.samples <= 0)
         return;
     if (!m_started) {
         m_started = true;
         // Silence up to the first sample, so each column stays at its time.
         const std::int64_t silent = std::max<std::int64_t>(
-            0, std::llround(block.startSeconds * SpectrogramBuilder::kSampleRate));
+            0, std::llround(block.startSeconds * SonogramBuilder::kSampleRate));
         for (std::int64_t i = 0; i < silent; ++i)
             addSample(0);
     }
     const float* samples = block.planes[0];
     for (int i = 0; i < block.samples; ++i)
         addSample(samples[i]);
-    if (m_pending.size() >= kBatch * Spectrogram::kBands)
+    if (m_pending.size() >= kBatch * Sonogram::kBands)
         flush();
 }
 
-void SpectrogramBuilder::addSample(float sample) {
+void SonogramBuilder::addSample(float sample) {
     m_ring[m_next] = sample;
     m_next = (m_next + 1) % kWindow;
     ++m_samples;
@@ -97,13 +97,13 @@ void SpectrogramBuilder::addSample(float sample) {
         column();
 }
 
-void SpectrogramBuilder::column() {
+void SonogramBuilder::column() {
     for (int i = 0; i < kWindow; ++i)
         m_fft->input[i] = m_ring[(m_next + i) % kWindow] * m_window[i];
     fftwf_execute(m_fft->plan);
     // A full-scale sine puts a quarter of the window's length into its bin.
     constexpr double fullScale = (kWindow / 4.0) * (kWindow / 4.0);
-    for (int band = 0; band < Spectrogram::kBands; ++band) {
+    for (int band = 0; band < Sonogram::kBands; ++band) {
         const int first = m_edges[band];
         const int last = std::max(first + 1, m_edges[band + 1]);
         double power = 0;
@@ -119,7 +119,7 @@ void SpectrogramBuilder::column() {
     ++m_columns;
 }
 
-void SpectrogramBuilder::finish() {
+void SonogramBuilder::finish() {
     // The last columns' windows reach past the end: silence fills them.
     const std::int64_t end = m_samples;
     while (m_samples < end + kWindow / 2)
@@ -127,7 +127,7 @@ void SpectrogramBuilder::finish() {
     flush();
 }
 
-void SpectrogramBuilder::flush() {
-    m_spectrogram.append(m_pending.data(), m_pending.size() / Spectrogram::kBands);
+void SonogramBuilder::flush() {
+    m_spectrogram.append(m_pending.data(), m_pending.size() / Sonogram::kBands);
     m_pending.clear();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "analysis/Spectrogram.h"
+#include "analysis/Sonogram.h"
 
 #include <cstdint>
 #include <memory>
@@ -9,16 +9,16 @@
 struct AudioBlock;
 
 // Short-time FFTs of sound mixed down to one channel at kSampleRate, a Hann window of kWindow
-// samples around each column's time, into the bands of a Spectrogram.
-class SpectrogramBuilder {
+// samples around each column's time, into the bands of a Sonogram.
+class SonogramBuilder {
 public:
     static constexpr int kSampleRate = 16000;
     static constexpr int kWindow = 1024;
 
-    explicit SpectrogramBuilder(Spectrogram& spectrogram);
-    ~SpectrogramBuilder();
-    SpectrogramBuilder(const SpectrogramBuilder&) = delete;
-    SpectrogramBuilder& operator=(const SpectrogramBuilder&) = delete;
+    explicit SonogramBuilder(Sonogram& spectrogram);
+    ~SonogramBuilder();
+    SonogramBuilder(const SonogramBuilder&) = delete;
+    SonogramBuilder& operator=(const SonogramBuilder&) = delete;
 
     // Blocks of one channel at kSampleRate.
     void add(const AudioBlock& block);
@@ -31,7 +31,7 @@ private:
     void column();
     void flush();
 
-    Spectrogram& m_spectrogram;
+    Sonogram& m_spectrogram;
     std::unique_ptr<Fft> m_fft;
     std::vector<float> m_window;
     // The last kWindow samples, oldest first from m_next.

@@ -9,7 +9,7 @@
 // one thread while another draws it. Bands are spaced evenly on a logarithmic scale from
 // kLowestHz to kHighestHz; each is a byte, 0 for 100 dB below full scale or less, 255 for full
 // scale. Two hours take 13 MiB.
-class Spectrogram {
+class Sonogram {
 public:
     static constexpr int kColumnsPerSecond = 40;
     static constexpr int kBands = 48;

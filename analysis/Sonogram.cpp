@@ -1,16 +1,16 @@
-#include "analysis/Spectrogram.h"
+#include "analysis/Sonogram.h"
 
-void Spectrogram::reserve(std::size_t columns) {
+void Sonogram::reserve(std::size_t columns) {
     const std::lock_guard lock(m_mutex);
     m_bands.reserve(columns * kBands);
 }
 
-void Spectrogram::append(const std::uint8_t* bands, std::size_t columns) {
+void Sonogram::append(const std::uint8_t* bands, std::size_t columns) {
     const std::lock_guard lock(m_mutex);
     m_bands.insert(m_bands.end(), bands, bands + columns * kBands);
 }
 
-std::size_t Spectrogram::count() const {
+std::size_t Sonogram::count() const {
     const std::lock_guard lock(m_mutex);
     return m_bands.size() / kBands;
 }
