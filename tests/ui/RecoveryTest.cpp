@@ -179,14 +179,15 @@ void RecoveryTest::aFolderThatTakesNoCopiesChangesNothing_data() {
         QFile::link(base + "/elsewhere", base + "/link");
         return base + "/link";
     });
-    // Root writes anyway: this one runs again as a user without root's rights.
-    QTest::newRow("a folder that cannot be written") << Setup([](const QString& base) {
-        if (::geteuid() == 0)
-            return QString();
-        QDir(base).mkpath("locked");
-        QFile::setPermissions(base + "/locked", QFile::ReadOwner | QFile::ExeOwner);
-        return base + "/locked";
-    });
+    // Root writes anyway, so as root this case runs in recovery_unprivileged, as a user without
+    // root's rights, which fails when it cannot become one.
+    if (::geteuid() != 0) {
+        QTest::newRow("a folder that cannot be written") << Setup([](const QString& base) {
+            QDir(base).mkpath("locked");
+            QFile::setPermissions(base + "/locked", QFile::ReadOwner | QFile::ExeOwner);
+            return base + "/locked";
+        });
+    }
     QTest::newRow("a full disk") << Setup([](const QString& base) {
         // Files may grow to no byte, which a write meets as a full disk does.
         const rlimit none{0, RLIM_INFINITY};
@@ -198,8 +199,6 @@ void RecoveryTest::aFolderThatTakesNoCopiesChangesNothing_data() {
 void RecoveryTest::aFolderThatTakesNoCopiesChangesNothing() {
     QFETCH(Setup, setup);
     const QString folder = setup(m_dir->path());
-    if (folder.isEmpty())
-        QSKIP("permission checks do not apply to root");
     TestWindow w;
     WindowControls& f = w.controls;
     w.window->keepRecoveryCopiesIn(QFile::encodeName(folder).toStdString());
