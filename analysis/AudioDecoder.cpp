@@ -15,16 +15,6 @@ extern "C" {
 
 namespace {
 
-struct CodecFree {
-    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
-};
-struct PacketFree {
-    void operator()(AVPacket* p) const { av_packet_free(&p); }
-};
-struct FrameFree {
-    void operator()(AVFrame* f) const { av_frame_free(&f); }
-};
-
 // Turns samples into float planes, made anew whenever the stream's layout, format or rate
 // changes.
 class Resampler {
@@ -76,26 +66,9 @@ private:
 void AudioDecoder::decode(MediaFile& file, const std::atomic<bool>& cancel,
                           const std::function<void(const AudioBlock&)>& sink,
                           const std::function<void(double)>& progress) const {
-    AVFormatContext* format = file.context();
     const int audio = file.bestStream(AVMEDIA_TYPE_AUDIO);
     if (audio < 0)
         throw MediaError("no audio");
-    // The demuxer then skips the picture's packets without reading them.
-    for (unsigned i = 0; i < format->nb_streams; ++i)
-        if (static_cast<int>(i) != audio)
-            format->streams[i]->discard = AVDISCARD_ALL;
-    const AVCodecParameters* parameters = format->streams[audio]->codecpar;
-    const AVCodec* codec = avcodec_find_decoder(parameters->codec_id);
-    if (!codec)
-        throw MediaError("no decoder");
-    const std::unique_ptr<AVCodecContext, CodecFree> decoder(avcodec_alloc_context3(codec));
-    const std::unique_ptr<AVPacket, PacketFree> packet(av_packet_alloc());
-    const std::unique_ptr<AVFrame, FrameFree> frame(av_frame_alloc());
-    if (!decoder || !packet || !frame)
-        throw MediaError("out of memory");
-    if (avcodec_parameters_to_context(decoder.get(), parameters) < 0 ||
-        avcodec_open2(decoder.get(), codec, nullptr) < 0)
-        throw MediaError("cannot open the decoder");
 
     Resampler resampler;
     std::vector<float> converted;
@@ -103,25 +76,25 @@ void AudioDecoder::decode(MediaFile& file, const std::atomic<bool>& cancel,
     const double duration = file.duration();
     bool decodedAny = false;
 
-    const auto deliver = [&](AVFrame* f) {
-        const int channels = f->ch_layout.nb_channels;
-        if (channels <= 0 || f->nb_samples <= 0 || f->sample_rate <= 0)
+    const auto deliver = [&](AVFrame& f) {
+        const int channels = f.ch_layout.nb_channels;
+        if (channels <= 0 || f.nb_samples <= 0 || f.sample_rate <= 0)
             return;
         AudioBlock block;
-        block.startSeconds = f->best_effort_timestamp == AV_NOPTS_VALUE
+        block.startSeconds = f.best_effort_timestamp == AV_NOPTS_VALUE
                                  ? -1
-                                 : file.secondsOf(audio, f->best_effort_timestamp);
-        block.sampleRate = m_monoRate > 0 ? m_monoRate : f->sample_rate;
+                                 : file.secondsOf(audio, f.best_effort_timestamp);
+        block.sampleRate = m_monoRate > 0 ? m_monoRate : f.sample_rate;
         block.channels = m_monoRate > 0 ? 1 : channels;
-        if (m_monoRate <= 0 && f->format == AV_SAMPLE_FMT_FLTP) {
-            planes.assign(reinterpret_cast<const float* const*>(f->extended_data),
-                          reinterpret_cast<const float* const*>(f->extended_data) + channels);
-            block.samples = f->nb_samples;
+        if (m_monoRate <= 0 && f.format == AV_SAMPLE_FMT_FLTP) {
+            planes.assign(reinterpret_cast<const float* const*>(f.extended_data),
+                          reinterpret_cast<const float* const*>(f.extended_data) + channels);
+            block.samples = f.nb_samples;
         } else {
-            SwrContext* swr = resampler.fitting(*f, block.channels, block.sampleRate);
+            SwrContext* swr = resampler.fitting(f, block.channels, block.sampleRate);
             if (!swr)
                 return;
-            const int room = swr_get_out_samples(swr, f->nb_samples);
+            const int room = swr_get_out_samples(swr, f.nb_samples);
             if (room <= 0)
                 return;
             converted.resize(static_cast<std::size_t>(room) * block.channels);
@@ -134,7 +107,7 @@ void AudioDecoder::decode(MediaFile& file, const std::atomic<bool>& cancel,
             }
             block.samples =
                 swr_convert(swr, out.data(), room,
-                            const_cast<const std::uint8_t**>(f->extended_data), f->nb_samples);
+                            const_cast<const std::uint8_t**>(f.extended_data), f.nb_samples);
             if (block.samples <= 0)
                 return;
         }
@@ -144,28 +117,8 @@ void AudioDecoder::decode(MediaFile& file, const std::atomic<bool>& cancel,
         if (duration > 0 && block.startSeconds >= 0)
             progress(std::min(1.0, block.startSeconds / duration));
     };
-    const auto receive = [&] {
-        while (avcodec_receive_frame(decoder.get(), frame.get()) == 0) {
-            deliver(frame.get());
-            av_frame_unref(frame.get());
-        }
-    };
-
-    while (!cancel.load(std::memory_order_relaxed)) {
-        const int read = av_read_frame(format, packet.get());
-        if (read < 0)
-            break;
-        if (packet->stream_index == audio) {
-            // A damaged packet is skipped, as a player skips it.
-            if (avcodec_send_packet(decoder.get(), packet.get()) == 0)
-                receive();
-        }
-        av_packet_unref(packet.get());
-    }
-    if (cancel.load(std::memory_order_relaxed))
+    if (!file.decode(audio, cancel, nullptr, deliver))
         return;
-    avcodec_send_packet(decoder.get(), nullptr);
-    receive();
     if (!decodedAny)
         throw MediaError("no audio decoded");
     progress(1.0);

@@ -9,6 +9,7 @@ extern "C" {
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 MediaFile::MediaFile(const std::string& fileName, const std::atomic<bool>& cancel) {
     // Opening a FIFO or a device could wait for ever, out of reach of `cancel`.
@@ -60,6 +61,62 @@ double MediaFile::duration() const {
     if (m_context->duration == AV_NOPTS_VALUE || m_context->duration <= 0)
         return 0;
     return static_cast<double>(m_context->duration) / AV_TIME_BASE;
+}
+
+namespace {
+
+struct CodecFree {
+    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
+};
+struct PacketFree {
+    void operator()(AVPacket* p) const { av_packet_free(&p); }
+};
+struct FrameFree {
+    void operator()(AVFrame* f) const { av_frame_free(&f); }
+};
+
+} // namespace
+
+bool MediaFile::decode(int stream, const std::atomic<bool>& cancel,
+                       const std::function<void(AVCodecContext&, const AVCodec&)>& tune,
+                       const std::function<void(AVFrame&)>& take) {
+    // The demuxer then skips the other streams' packets without reading them.
+    for (unsigned i = 0; i < m_context->nb_streams; ++i)
+        if (static_cast<int>(i) != stream)
+            m_context->streams[i]->discard = AVDISCARD_ALL;
+    const AVCodecParameters* parameters = m_context->streams[stream]->codecpar;
+    const AVCodec* codec = avcodec_find_decoder(parameters->codec_id);
+    if (!codec)
+        throw MediaError("no decoder");
+    const std::unique_ptr<AVCodecContext, CodecFree> decoder(avcodec_alloc_context3(codec));
+    const std::unique_ptr<AVPacket, PacketFree> packet(av_packet_alloc());
+    const std::unique_ptr<AVFrame, FrameFree> frame(av_frame_alloc());
+    if (!decoder || !packet || !frame)
+        throw MediaError("out of memory");
+    if (avcodec_parameters_to_context(decoder.get(), parameters) < 0)
+        throw MediaError("cannot set up the decoder");
+    if (tune)
+        tune(*decoder, *codec);
+    if (avcodec_open2(decoder.get(), codec, nullptr) < 0)
+        throw MediaError("cannot open the decoder");
+
+    const auto receive = [&] {
+        while (avcodec_receive_frame(decoder.get(), frame.get()) == 0) {
+            take(*frame);
+            av_frame_unref(frame.get());
+        }
+    };
+    while (!cancel.load(std::memory_order_relaxed) && av_read_frame(m_context, packet.get()) >= 0) {
+        // A damaged packet is skipped, as a player skips it.
+        if (packet->stream_index == stream && avcodec_send_packet(decoder.get(), packet.get()) == 0)
+            receive();
+        av_packet_unref(packet.get());
+    }
+    if (cancel.load(std::memory_order_relaxed))
+        return false;
+    avcodec_send_packet(decoder.get(), nullptr);
+    receive();
+    return true;
 }
 
 namespace {

@@ -1,11 +1,15 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+struct AVCodec;
+struct AVCodecContext;
 struct AVFormatContext;
+struct AVFrame;
 
 // Why a file could not be analysed; the window shows its own line instead of this text.
 class MediaError : public std::runtime_error {
@@ -42,6 +46,13 @@ public:
     double secondsOf(int stream, long long timestamp) const;
     // Seconds from the start of playback of the end of the file, as far as the container says.
     double duration() const;
+
+    // Decodes `stream` alone from where the demuxer stands, handing each frame to `take`, until
+    // the end or `cancel`. `tune` may set the decoder up before it opens. Raises MediaError when
+    // the stream cannot be decoded; returns false when cancelled.
+    bool decode(int stream, const std::atomic<bool>& cancel,
+                const std::function<void(AVCodecContext&, const AVCodec&)>& tune,
+                const std::function<void(AVFrame&)>& take);
 
     // Keyframes from the container's index; from the packets' flags, read without decoding,
     // where the container keeps no index.

@@ -15,16 +15,6 @@ extern "C" {
 
 namespace {
 
-struct CodecFree {
-    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
-};
-struct PacketFree {
-    void operator()(AVPacket* p) const { av_packet_free(&p); }
-};
-struct FrameFree {
-    void operator()(AVFrame* f) const { av_frame_free(&f); }
-};
-
 // Each plane of a frame as the mean of blocks of about kBlock x kBlock of its pixels, at most
 // kCells across, so that every frame compares the same way whatever its size.
 constexpr int kCells = 64;
@@ -70,30 +60,9 @@ std::vector<std::uint8_t> cellsOf(const AVFrame& frame) {
 
 std::vector<double> SceneCutDetector::detect(MediaFile& file, const std::atomic<bool>& cancel,
                                              const std::function<void(double)>& progress) const {
-    AVFormatContext* format = file.context();
     const int video = file.bestStream(AVMEDIA_TYPE_VIDEO);
     if (video < 0)
         throw MediaError("no video");
-    for (unsigned i = 0; i < format->nb_streams; ++i)
-        if (static_cast<int>(i) != video)
-            format->streams[i]->discard = AVDISCARD_ALL;
-    const AVCodecParameters* parameters = format->streams[video]->codecpar;
-    const AVCodec* codec = avcodec_find_decoder(parameters->codec_id);
-    if (!codec)
-        throw MediaError("no decoder");
-    const std::unique_ptr<AVCodecContext, CodecFree> decoder(avcodec_alloc_context3(codec));
-    const std::unique_ptr<AVPacket, PacketFree> packet(av_packet_alloc());
-    const std::unique_ptr<AVFrame, FrameFree> frame(av_frame_alloc());
-    if (!decoder || !packet || !frame)
-        throw MediaError("out of memory");
-    if (avcodec_parameters_to_context(decoder.get(), parameters) < 0)
-        throw MediaError("cannot set up the decoder");
-    // A small, rough decode is enough to tell one shot from another.
-    decoder->lowres = std::min<int>(codec->max_lowres, 2);
-    decoder->skip_loop_filter = AVDISCARD_ALL;
-    decoder->thread_count = 0;
-    if (avcodec_open2(decoder.get(), codec, nullptr) < 0)
-        throw MediaError("cannot open the decoder");
 
     std::vector<double> cuts;
     std::vector<std::uint8_t> previous;
@@ -123,20 +92,13 @@ std::vector<double> SceneCutDetector::detect(MediaFile& file, const std::atomic<
         if (duration > 0 && seconds >= 0)
             progress(std::min(1.0, seconds / duration));
     };
-    const auto receive = [&] {
-        while (avcodec_receive_frame(decoder.get(), frame.get()) == 0) {
-            compare(*frame);
-            av_frame_unref(frame.get());
-        }
+    // A small, rough decode is enough to tell one shot from another.
+    const auto roughly = [](AVCodecContext& decoder, const AVCodec& codec) {
+        decoder.lowres = std::min<int>(codec.max_lowres, 2);
+        decoder.skip_loop_filter = AVDISCARD_ALL;
+        decoder.thread_count = 0;
     };
-    while (!cancel.load(std::memory_order_relaxed) && av_read_frame(format, packet.get()) >= 0) {
-        if (packet->stream_index == video && avcodec_send_packet(decoder.get(), packet.get()) == 0)
-            receive();
-        av_packet_unref(packet.get());
-    }
-    if (!cancel.load(std::memory_order_relaxed)) {
-        avcodec_send_packet(decoder.get(), nullptr);
-        receive();
+    if (file.decode(video, cancel, roughly, [&](AVFrame& f) { compare(f); })) {
         if (!decodedAny)
             throw MediaError("no picture decoded");
         progress(1.0);
