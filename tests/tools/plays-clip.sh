@@ -6,42 +6,17 @@
 # found; exits 0 only when the picture moved.
 set -u
 program=$1
-work=$(mktemp -d)
-xvfb=""
-pid=""
-stop() {
-    kill "$1" 2>/dev/null
-    wait "$1" 2>/dev/null
-}
-# shellcheck disable=SC2317 # run by the trap
-cleanup() {
-    [ -z "$pid" ] || stop "$pid"
-    [ -z "$xvfb" ] || stop "$xvfb"
-    rm -rf -- "$work"
-}
-trap cleanup EXIT
-fail() {
-    echo "FAIL: $*"
-    exit 1
-}
+# shellcheck source=tests/tools/virtual-display.sh
+. "$(dirname "$0")/virtual-display.sh"
 
-for tool in Xvfb xdotool xwd ffmpeg python3; do
-    command -v "$tool" >/dev/null || fail "$tool is missing: run scripts/install-deps"
-done
+need xdotool xwd ffmpeg python3
 clip=$work/clip.mkv
 ffmpeg -v error -f lavfi -i testsrc=duration=20:size=320x240:rate=25 -c:v mpeg4 -q:v 4 "$clip" ||
     fail "ffmpeg could not make the test clip"
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-xvfb=$!
-for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-done
-[ -s "$work/display" ] || fail "the virtual X server did not start"
-DISPLAY=:$(cat "$work/display")
+start_display
 # Qt's own file dialog, whatever desktop the machine has.
-export DISPLAY QT_QPA_PLATFORM=xcb QT_QPA_PLATFORMTHEME=
+export QT_QPA_PLATFORM=xcb QT_QPA_PLATFORMTHEME=
 XDG_RUNTIME_DIR=$work "$program" >"$work/output" 2>&1 &
 pid=$!
 window=$(timeout 30 xdotool search --sync --onlyvisible --pid "$pid" --name '^Vantrel$' | head -1)

@@ -6,38 +6,13 @@
 # what it found; exits 0 only when all of it held.
 set -u
 program=$1
-work=$(mktemp -d)
-xvfb=""
-pid=""
-stop() {
-    kill "$1" 2>/dev/null
-    wait "$1" 2>/dev/null
-}
-# shellcheck disable=SC2317 # run by the trap
-cleanup() {
-    [ -z "$pid" ] || stop "$pid"
-    [ -z "$xvfb" ] || stop "$xvfb"
-    rm -rf -- "$work"
-}
-trap cleanup EXIT
-fail() {
-    echo "FAIL: $*"
-    exit 1
-}
+# shellcheck source=tests/tools/virtual-display.sh
+. "$(dirname "$0")/virtual-display.sh"
 
-for tool in Xvfb xdotool; do
-    command -v "$tool" >/dev/null || fail "$tool is missing: run scripts/install-deps"
-done
+need xdotool
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-xvfb=$!
-for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-done
-[ -s "$work/display" ] || fail "the virtual X server did not start"
-DISPLAY=:$(cat "$work/display")
-export DISPLAY QT_QPA_PLATFORM=xcb QT_QPA_PLATFORMTHEME= XDG_STATE_HOME=$work/state
+start_display
+export QT_QPA_PLATFORM=xcb QT_QPA_PLATFORMTHEME='' XDG_STATE_HOME=$work/state
 export XDG_RUNTIME_DIR=$work XDG_CACHE_HOME=$work/cache
 recovery=$work/state/vantrel/recovery
 
