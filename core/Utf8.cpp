@@ -61,3 +61,28 @@ bool isValidUtf8(std::string_view bytes) {
     }
     return true;
 }
+
+std::string utf8FromUtf16(std::string_view bytes, bool littleEndian) {
+    const auto unit = [&](std::size_t i) -> char32_t {
+        const auto a = static_cast<unsigned char>(bytes[i]);
+        const auto b = static_cast<unsigned char>(bytes[i + 1]);
+        return littleEndian ? (b << 8 | a) : (a << 8 | b);
+    };
+    std::string out;
+    out.reserve(bytes.size());
+    std::size_t i = 0;
+    while (i + 1 < bytes.size()) {
+        const char32_t u = unit(i);
+        if (u >= 0xD800 && u < 0xDC00 && i + 3 < bytes.size() && unit(i + 2) >= 0xDC00 &&
+            unit(i + 2) < 0xE000) {
+            appendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (unit(i + 2) - 0xDC00));
+            i += 4;
+        } else {
+            appendUtf8(out, u >= 0xD800 && u < 0xE000 ? 0xFFFD : u);
+            i += 2;
+        }
+    }
+    if (i < bytes.size())
+        appendUtf8(out, 0xFFFD);
+    return out;
+}

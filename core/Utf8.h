@@ -14,3 +14,7 @@ void appendUtf8(std::string& out, char32_t c);
 
 // Whether the bytes are well-formed UTF-8.
 bool isValidUtf8(std::string_view bytes);
+
+// UTF-16 text, without its byte-order mark, as UTF-8; a unit that is no whole character reads as
+// U+FFFD.
+std::string utf8FromUtf16(std::string_view bytes, bool littleEndian);

@@ -8,32 +8,6 @@ bool startsWith(std::string_view bytes, std::string_view prefix) {
     return bytes.substr(0, prefix.size()) == prefix;
 }
 
-// A unit that is no whole character reads as U+FFFD.
-std::string fromUtf16(std::string_view bytes, bool little) {
-    const auto unit = [&](std::size_t i) -> char32_t {
-        const auto a = static_cast<unsigned char>(bytes[i]);
-        const auto b = static_cast<unsigned char>(bytes[i + 1]);
-        return little ? (b << 8 | a) : (a << 8 | b);
-    };
-    std::string out;
-    out.reserve(bytes.size());
-    std::size_t i = 0;
-    while (i + 1 < bytes.size()) {
-        const char32_t u = unit(i);
-        if (u >= 0xD800 && u < 0xDC00 && i + 3 < bytes.size() && unit(i + 2) >= 0xDC00 &&
-            unit(i + 2) < 0xE000) {
-            appendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (unit(i + 2) - 0xDC00));
-            i += 4;
-        } else {
-            appendUtf8(out, u >= 0xD800 && u < 0xE000 ? 0xFFFD : u);
-            i += 2;
-        }
-    }
-    if (i < bytes.size())
-        appendUtf8(out, 0xFFFD);
-    return out;
-}
-
 std::string repairedUtf8(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size());
@@ -56,7 +30,7 @@ std::string utf8TextOf(std::string bytes, const CharsetFallback& fallback) {
     if (startsWith(bytes, "\xEF\xBB\xBF"))
         bytes.erase(0, 3);
     else if (startsWith(bytes, "\xFF\xFE") || startsWith(bytes, "\xFE\xFF"))
-        return fromUtf16(std::string_view(bytes).substr(2), bytes[0] == '\xFF');
+        return utf8FromUtf16(std::string_view(bytes).substr(2), bytes[0] == '\xFF');
     if (isValidUtf8(bytes))
         return bytes;
     CharsetDetector detector(fallback);

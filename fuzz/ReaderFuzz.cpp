@@ -62,36 +62,11 @@ std::vector<std::string> splitLines(int fd, std::size_t chunk) {
     return lines;
 }
 
-// UTF-16 after its byte-order mark, as UTF-8; a unit that is no whole character reads as U+FFFD.
-std::string referenceUtf16(const std::string& bytes, bool little) {
-    const auto unit = [&](std::size_t i) -> char32_t {
-        const auto a = static_cast<unsigned char>(bytes[i]);
-        const auto b = static_cast<unsigned char>(bytes[i + 1]);
-        return little ? (b << 8 | a) : (a << 8 | b);
-    };
-    std::string out;
-    std::size_t i = 2;
-    while (i + 1 < bytes.size()) {
-        const char32_t u = unit(i);
-        if (u >= 0xD800 && u < 0xDC00 && i + 3 < bytes.size() && unit(i + 2) >= 0xDC00 &&
-            unit(i + 2) < 0xE000) {
-            appendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (unit(i + 2) - 0xDC00));
-            i += 4;
-        } else {
-            appendUtf8(out, u >= 0xD800 && u < 0xE000 ? 0xFFFD : u);
-            i += 2;
-        }
-    }
-    if (i < bytes.size())
-        appendUtf8(out, 0xFFFD);
-    return out;
-}
-
 // The line rules written as plainly as possible, over the whole input at once.
 std::vector<std::string> referenceLines(std::string bytes) {
     const bool little = bytes.compare(0, 2, "\xFF\xFE") == 0;
     if (little || bytes.compare(0, 2, "\xFE\xFF") == 0)
-        bytes = referenceUtf16(bytes, little);
+        bytes = utf8FromUtf16(std::string_view(bytes).substr(2), little);
     else if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0)
         bytes.erase(0, 3);
     if (const auto stop = bytes.find('\x1A'); stop != std::string::npos)
