@@ -79,20 +79,8 @@ void KeyboardTest::keys() {
 
     TestWindow w;
     WindowControls& f = w.controls;
-    w.document.appendEntry(makeEntry(10, 11, "Loaded", "two"));
-    f.entryTable->setRowCount(5);
-    f.entryTable->showEntries();
-    f.entryTable->selectRows(1, 1);
-    w.player->position = 3.5;
-    f.startTimeEdit->setText("00:00:01:000");
-    f.finishTimeEdit->setText("00:00:02:000");
-    // The cursor at the start of a text, so a key that typed would show.
-    f.firstLineEdit->setText("Hello");
-    f.firstLineEdit->setCursorPosition(0);
-    showActive(f.window);
     QWidget* target = inGrid ? static_cast<QWidget*>(f.entryTable) : f.firstLineEdit;
-    target->setFocus();
-    QTRY_COMPARE(QApplication::focusWidget(), target);
+    prepareForKeys(w, target);
 
     QLineEdit* const fields[] = {f.firstLineEdit, f.startTimeEdit, f.finishTimeEdit,
                                  f.secondLineEdit};

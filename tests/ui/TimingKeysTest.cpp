@@ -142,20 +142,9 @@ void TimingKeysTest::keys() {
 
     TestWindow w;
     WindowControls& f = w.controls;
-    w.document.appendEntry(makeEntry(10, 11, "Loaded", "two"));
-    f.entryTable->setRowCount(5);
-    f.entryTable->showEntries();
-    w.player->position = 3.5;
     w.player->speedFactor = speedBefore;
-    f.startTimeEdit->setText("00:00:01:000");
-    f.finishTimeEdit->setText("00:00:02:000");
-    // The cursor at the start of a text, so a key that typed would show.
-    f.firstLineEdit->setText("Hello");
-    f.firstLineEdit->setCursorPosition(0);
-    showActive(f.window);
     QWidget* target = inGrid ? static_cast<QWidget*>(f.entryTable) : f.firstLineEdit;
-    target->setFocus();
-    QTRY_COMPARE(QApplication::focusWidget(), target);
+    prepareForKeys(w, target);
 
     const Effects before(w);
     press(target, key);
