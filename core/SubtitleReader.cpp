@@ -199,11 +199,8 @@ bool readSubtitleFd(int fd, const std::string& fileName, EntryList& list, TextCh
     return complete;
 }
 
-bool readSubtitleFile(const std::string& fileName, EntryList& list, TextCharset& charset,
-                      ReadMode mode, ReadReport* report, const CharsetFallback& fallback) {
-    // Opening never waits (a FIFO nobody writes to would block it), and only a regular file is
-    // read: a FIFO, a socket or a device could block a read or never end.
-    const Fd file(::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+Fd openRegularFile(const std::string& fileName) {
+    Fd file(::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!file.valid()) // ENXIO: a socket, or a device with nothing behind it
         throw IoError::fromErrno(errno == ENXIO ? EACCES : errno, fileName);
     const int fd = file.get();
@@ -213,6 +210,13 @@ bool readSubtitleFile(const std::string& fileName, EntryList& list, TextCharset&
     if (!S_ISREG(st.st_mode))
         throw IoError(IoCode::AccessDenied);
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return file;
+}
+
+bool readSubtitleFile(const std::string& fileName, EntryList& list, TextCharset& charset,
+                      ReadMode mode, ReadReport* report, const CharsetFallback& fallback) {
+    const Fd file = openRegularFile(fileName);
+    const int fd = file.get();
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     return readSubtitleFd(fd, fileName, list, charset, mode, LineReader::kDefaultChunk, report,
                           fallback);

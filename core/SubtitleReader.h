@@ -2,10 +2,16 @@
 
 #include "core/CharsetDetector.h"
 #include "core/EntryList.h"
+#include "core/FileDescriptor.h"
 #include "core/TextCharset.h"
 
 #include <cstddef>
 #include <string>
+
+// Opens a file to read it whole, blocking. Opening never waits (a FIFO nobody writes to would
+// block it), and only a regular file is opened: a FIFO, a socket or a device could block a read
+// or never end, and gives IoError "File access denied". Raises IoError.
+Fd openRegularFile(const std::string& fileName);
 
 enum class ReadMode {
     Fresh,  // numbering starts at 1, every block is added

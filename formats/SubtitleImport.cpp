@@ -3,6 +3,7 @@
 #include "core/Errors.h"
 #include "core/FileDescriptor.h"
 #include "core/Messages.h"
+#include "core/SubtitleReader.h"
 #include "formats/AssText.h"
 #include "formats/ImportError.h"
 #include "formats/TextFileDecoding.h"
@@ -387,17 +388,8 @@ ImportedSubtitles importSubtitleBytes(std::string bytes, const std::string& file
 
 ImportedSubtitles importSubtitles(const std::string& fileName, const CharsetFallback& fallback) {
     quietFfmpeg();
-    // As for "Open subfile": opening never waits, and only a regular file is read.
-    const Fd file(::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (!file.valid())
-        throw IoError::fromErrno(errno == ENXIO ? EACCES : errno, fileName);
+    const Fd file = openRegularFile(fileName);
     const int fd = file.get();
-    struct stat st {};
-    if (::fstat(fd, &st) != 0)
-        throw IoError::fromErrno(errno, fileName);
-    if (!S_ISREG(st.st_mode))
-        throw IoError(IoCode::AccessDenied);
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
 
     std::string bytes;
     const bool more = readUpTo(fd, bytes, kSniffSize, fileName);
@@ -414,7 +406,9 @@ ImportedSubtitles importSubtitles(const std::string& fileName, const CharsetFall
         }
     }
     // A text file is read whole, however its size changes meanwhile.
-    std::size_t limit = std::max(static_cast<std::size_t>(st.st_size) + 1, 2 * kSniffSize);
+    struct stat st {};
+    const std::size_t size = ::fstat(fd, &st) == 0 ? static_cast<std::size_t>(st.st_size) : 0;
+    std::size_t limit = std::max(size + 1, 2 * kSniffSize);
     while (more && readUpTo(fd, bytes, limit, fileName))
         limit *= 2;
     return importText(std::move(bytes), fileName, fallback);
