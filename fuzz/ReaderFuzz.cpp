@@ -1,11 +1,11 @@
 // Reads arbitrary bytes as a subtitle file in both modes and checks what must hold whatever the
 // input: the same lines, entries and outcome whatever the buffer size, and seconds that always
 // agree with the digits they came from.
-#include "core/TextCharset.h"
-#include "core/Utf8.h"
 #include "core/Errors.h"
 #include "core/LineReader.h"
 #include "core/SubtitleReader.h"
+#include "core/TextCharset.h"
+#include "core/Utf8.h"
 
 #include <cstdint>
 #include <cstdio>
