@@ -11,14 +11,6 @@
 
 #include <utility>
 
-namespace {
-
-QString number(double value) {
-    return QString::number(value, 'g', 17);
-}
-
-} // namespace
-
 class KeyboardTest : public QObject {
     Q_OBJECT
 
@@ -82,29 +74,9 @@ void KeyboardTest::keys() {
     QWidget* target = inGrid ? static_cast<QWidget*>(f.entryTable) : f.firstLineEdit;
     prepareForKeys(w, target);
 
-    QLineEdit* const fields[] = {f.firstLineEdit, f.startTimeEdit, f.finishTimeEdit,
-                                 f.secondLineEdit};
-    QStringList before;
-    for (QLineEdit* field : fields)
-        before << field->text();
-    const int entries = w.document.count();
-
+    const Effects before(w);
     QTest::keyClick(target, key.key(), key.keyboardModifiers());
-
-    QStringList seen;
-    for (int i = 0; i < 4; ++i)
-        if (fields[i]->text() != before[i])
-            seen << fields[i]->objectName() + ": " + fields[i]->text();
-    if (w.document.count() != entries)
-        seen << QString("entries: %1").arg(w.document.count());
-    for (double position : w.player->writes)
-        seen << "write: " + number(position);
-    for (int i = 0; i < w.player->playPauses; ++i)
-        seen << "play/pause";
-    for (int step : w.player->frameSteps)
-        seen << QString("frame: %1").arg(step);
-    seen << w.dialogs.log;
-    QCOMPARE(seen, effects);
+    QCOMPARE(before.seen(), effects);
     QCOMPARE(QApplication::focusWidget(), target);
 }
 

@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QKeyCombination>
+#include <QLineEdit>
+#include <QStringList>
 #include <QTest>
 #include <QWidget>
 
@@ -37,3 +39,49 @@ inline void prepareForKeys(TestWindow& w, QWidget* target) {
     target->setFocus();
     QTRY_COMPARE(QApplication::focusWidget(), target);
 }
+
+inline QString number(double value) {
+    return QString::number(value, 'g', 17);
+}
+
+// What changed since it was made, as "what: value" lines: the fields, the list's size, the
+// player's calls and the boxes shown; a key table compares it with what the key should do.
+class Effects {
+public:
+    explicit Effects(TestWindow& w)
+        : m_w(w), m_fields{w.controls.firstLineEdit, w.controls.startTimeEdit,
+                           w.controls.finishTimeEdit, w.controls.secondLineEdit} {
+        for (QLineEdit* field : m_fields)
+            m_before << field->text();
+        m_entries = w.document.count();
+    }
+
+    QStringList seen() const {
+        QStringList seen;
+        for (int i = 0; i < 4; ++i)
+            if (m_fields[i]->text() != m_before[i])
+                seen << m_fields[i]->objectName() + ": " + m_fields[i]->text();
+        if (m_w.document.count() != m_entries)
+            seen << QString("entries: %1").arg(m_w.document.count());
+        for (double position : m_w.player->writes)
+            seen << "write: " + number(position);
+        for (int i = 0; i < m_w.player->playPauses; ++i)
+            seen << "play/pause";
+        for (int step : m_w.player->frameSteps)
+            seen << QString("frame: %1").arg(step);
+        for (double speed : m_w.player->speeds)
+            seen << "speed: " + number(speed);
+        // To the microsecond: a time of a field plus a second is no exact binary fraction.
+        for (const auto& [from, to] : m_w.player->ranges)
+            seen << "range: " + QString::number(from, 'g', 12) + " to " +
+                        QString::number(to, 'g', 12);
+        seen << m_w.dialogs.log;
+        return seen;
+    }
+
+private:
+    TestWindow& m_w;
+    QLineEdit* m_fields[4];
+    QStringList m_before;
+    int m_entries = 0;
+};

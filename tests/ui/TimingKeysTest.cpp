@@ -17,48 +17,6 @@
 
 namespace {
 
-QString number(double value) {
-    return QString::number(value, 'g', 17);
-}
-
-// What changed since it was made, as "what: value" lines: the fields, the list's size, the
-// player's calls and the boxes shown.
-class Effects {
-public:
-    explicit Effects(TestWindow& w)
-        : m_w(w), m_fields{w.controls.firstLineEdit, w.controls.startTimeEdit,
-                           w.controls.finishTimeEdit, w.controls.secondLineEdit} {
-        for (QLineEdit* field : m_fields)
-            m_before << field->text();
-        m_entries = w.document.count();
-    }
-
-    QStringList seen() const {
-        QStringList seen;
-        for (int i = 0; i < 4; ++i)
-            if (m_fields[i]->text() != m_before[i])
-                seen << m_fields[i]->objectName() + ": " + m_fields[i]->text();
-        if (m_w.document.count() != m_entries)
-            seen << QString("entries: %1").arg(m_w.document.count());
-        for (double position : m_w.player->writes)
-            seen << "write: " + number(position);
-        for (double speed : m_w.player->speeds)
-            seen << "speed: " + number(speed);
-        // To the microsecond: a time of a field plus a second is no exact binary fraction.
-        for (const auto& [from, to] : m_w.player->ranges)
-            seen << "range: " + QString::number(from, 'g', 12) + " to " +
-                        QString::number(to, 'g', 12);
-        seen << m_w.dialogs.log;
-        return seen;
-    }
-
-private:
-    TestWindow& m_w;
-    QLineEdit* m_fields[4];
-    QStringList m_before;
-    int m_entries = 0;
-};
-
 // The window and its list as a command leaves them.
 QStringList outcome(TestWindow& w) {
     QStringList out = w.dialogs.log;
