@@ -214,8 +214,14 @@ void MpvPlayer::playRange(double from, double to) {
         return;
     // What mpv reported before belongs to earlier moves, the landing of an earlier seek among them.
     m_session->drainEvents();
+    // A frame's length, to stop one frame early; asked once, as mpv's core lock is taken for it.
+    double frame = 0;
+    warnOnFailure("Play range", [&] {
+        const std::optional<double> rate = m_session->doubleProperty("container-fps");
+        frame = rate && *rate > 0 ? 1 / *rate : 0;
+    });
     seekExact(from);
-    m_range = Range{from, to, false};
+    m_range = Range{from, to, frame, false};
     setPaused(false);
 }
 
@@ -225,10 +231,8 @@ void MpvPlayer::followRange(double seconds) {
     warnOnFailure("Play range", [&] {
         // Paused on the last frame before the boundary, the exact seek moves one frame on, so no
         // frame past it is shown; a position reported late only makes the seek go back.
-        const std::optional<double> rate = m_session->doubleProperty("container-fps");
-        const double frame = rate && *rate > 0 ? 1 / *rate : 0;
         const double to = m_range->to;
-        if (seconds + frame < to - 0.0005)
+        if (seconds + m_range->frame < to - 0.0005)
             return;
         m_range.reset();
         setPaused(true);

@@ -89,6 +89,8 @@ private:
     struct Range {
         double from = 0;
         double to = 0;
+        // Seconds of one frame of the video, 0 when unknown.
+        double frame = 0;
         bool landed = false;
     };
 
