@@ -180,7 +180,8 @@ void RecoveryFolder::remove(const std::string& name) const {
     ::unlink((m_path + '/' + name + ".info").c_str());
 }
 
-std::optional<RecoveryCopy> RecoveryFolder::notesOf(const std::string& name) const {
+std::optional<RecoveryCopy> RecoveryFolder::copyNamed(const std::string& name,
+                                                      bool withNotes) const {
     const std::string copy = copyFile(name);
     struct stat st {};
     if (!ownFile(copy, st))
@@ -190,6 +191,8 @@ std::optional<RecoveryCopy> RecoveryFolder::notesOf(const std::string& name) con
     found.writtenAt = st.st_mtim.tv_sec;
     found.writtenAtNanoseconds =
         static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+    if (!withNotes)
+        return found;
     std::map<std::string, std::string> notes;
     if (const std::optional<std::string> text = readText(m_path + '/' + name + ".info")) {
         std::size_t at = 0;
@@ -228,6 +231,10 @@ std::optional<RecoveryCopy> RecoveryFolder::notesOf(const std::string& name) con
 }
 
 std::vector<RecoveryCopy> RecoveryFolder::copies() const {
+    return listed(true);
+}
+
+std::vector<RecoveryCopy> RecoveryFolder::listed(bool withNotes) const {
     std::vector<RecoveryCopy> found;
     const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(m_path.c_str()), ::closedir);
     if (!dir)
@@ -237,7 +244,7 @@ std::vector<RecoveryCopy> RecoveryFolder::copies() const {
         if (file.size() <= 4 || !file.ends_with(".srt"))
             continue;
         if (std::optional<RecoveryCopy> copy =
-                notesOf(std::string(file.substr(0, file.size() - 4))))
+                copyNamed(std::string(file.substr(0, file.size() - 4)), withNotes))
             found.push_back(std::move(*copy));
     }
     std::sort(found.begin(), found.end(), [](const RecoveryCopy& a, const RecoveryCopy& b) {
@@ -249,7 +256,8 @@ std::vector<RecoveryCopy> RecoveryFolder::copies() const {
 }
 
 void RecoveryFolder::prune(std::int64_t now) const {
-    const std::vector<RecoveryCopy> all = copies();
+    // Only the times decide, so no notes are read, nor a copy whose notes are stale.
+    const std::vector<RecoveryCopy> all = listed(false);
     for (std::size_t i = kKeptNewest; i < all.size(); ++i) {
         if (all[i].writtenAt < now - kKeptSeconds)
             remove(all[i].name);

@@ -60,7 +60,10 @@ public:
     void prune(std::int64_t now) const;
 
 private:
-    std::optional<RecoveryCopy> notesOf(const std::string& name) const;
+    // The copy called `name` with its times, and with what its notes say when `withNotes`;
+    // nothing when it is not a file of the user's own.
+    std::optional<RecoveryCopy> copyNamed(const std::string& name, bool withNotes) const;
+    std::vector<RecoveryCopy> listed(bool withNotes) const;
 
     std::string m_path;
     int m_written = 0;
