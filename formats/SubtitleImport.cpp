@@ -229,8 +229,7 @@ public:
         }
         SubtitleEntry entry;
         entry.setTimes(digitsFromMilliseconds(start), digitsFromMilliseconds(finish));
-        if (!lines.empty())
-            entry.firstLine = m_out.texts->store(lines[0]);
+        entry.firstLine = m_out.texts->store(lines[0]);
         if (lines.size() > 2) {
             std::string joined = std::move(lines[1]);
             for (std::size_t i = 2; i < lines.size(); ++i)

@@ -8,22 +8,6 @@ bool startsWith(std::string_view bytes, std::string_view prefix) {
     return bytes.substr(0, prefix.size()) == prefix;
 }
 
-std::string repairedUtf8(std::string_view bytes) {
-    std::string out;
-    out.reserve(bytes.size());
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        const std::size_t at = i;
-        if (nextUtf8Character(bytes, i)) {
-            out.append(bytes.substr(at, i - at));
-        } else {
-            appendUtf8(out, 0xFFFD);
-            ++i;
-        }
-    }
-    return out;
-}
-
 } // namespace
 
 std::string utf8TextOf(std::string bytes, const CharsetFallback& fallback) {
@@ -42,10 +26,8 @@ std::string utf8TextOf(std::string bytes, const CharsetFallback& fallback) {
         detector.feed(std::string_view(bytes).substr(start, end - start));
         start = end + 1;
     }
-    const TextCharset charset = detector.result();
-    if (charset.isUtf8()) // the user chose UTF-8 for a file that is none
-        return repairedUtf8(bytes);
-    return charset.toUtf8(bytes);
+    // Also where the user chose UTF-8 for a file that is none: a malformed byte reads as U+FFFD.
+    return detector.result().toUtf8(bytes);
 }
 
 bool looksLikeText(std::string_view start) {
