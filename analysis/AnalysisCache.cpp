@@ -54,18 +54,6 @@ bool readAll(int fd, unsigned char* into, std::size_t size) {
     return true;
 }
 
-void writeAll(int fd, const unsigned char* bytes, std::size_t size, const std::string& name) {
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t put = ::write(fd, bytes + done, size - done);
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            throw IoError::fromErrno(put < 0 ? errno : ENOSPC, name);
-        done += static_cast<std::size_t>(put);
-    }
-}
-
 } // namespace
 
 std::optional<FileIdentity> identityOf(const std::string& fileName) {
@@ -75,16 +63,6 @@ std::optional<FileIdentity> identityOf(const std::string& fileName) {
     return FileIdentity{
         static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
         static_cast<std::uint64_t>(status.st_size), status.st_mtim.tv_sec, status.st_mtim.tv_nsec};
-}
-
-std::string defaultCacheFolder() {
-    const char* cache = std::getenv("XDG_CACHE_HOME");
-    const char* home = std::getenv("HOME");
-    if (cache && cache[0] == '/')
-        return std::string(cache) + "/vantrel";
-    if (home && home[0] == '/')
-        return std::string(home) + "/.cache/vantrel";
-    return {};
 }
 
 std::string AnalysisCache::fileName(const char* kind, const FileIdentity& video) const {
@@ -155,9 +133,9 @@ void AnalysisCache::keep(const char* kind, const FileIdentity& video, const void
         const std::uint64_t sum =
             checksum(itemBytes, count * itemSize, checksum(headerBytes, sizeof header));
         saveFile(name, [&](int fd) {
-            writeAll(fd, headerBytes, sizeof header, name);
-            writeAll(fd, itemBytes, count * itemSize, name);
-            writeAll(fd, reinterpret_cast<const unsigned char*>(&sum), sizeof sum, name);
+            writeAll(fd, {reinterpret_cast<const char*>(headerBytes), sizeof header}, name);
+            writeAll(fd, {reinterpret_cast<const char*>(itemBytes), count * itemSize}, name);
+            writeAll(fd, {reinterpret_cast<const char*>(&sum), sizeof sum}, name);
         });
     } catch (...) {
         // The next opening decodes again.

@@ -22,9 +22,6 @@ struct FileIdentity {
 // The identity of the file a name leads to; none when there is nothing to read there.
 std::optional<FileIdentity> identityOf(const std::string& fileName);
 
-// $XDG_CACHE_HOME/vantrel, or ~/.cache/vantrel; empty when neither is known.
-std::string defaultCacheFolder();
-
 // Results of analyses kept between runs, one file per video and kind, named by the video's
 // identity. A file is trusted only when it is a regular file of this user, of the right size, in
 // the right form, made for that very identity and with a matching checksum; anything else is

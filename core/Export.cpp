@@ -1,6 +1,7 @@
 #include "core/Export.h"
 
 #include "core/Errors.h"
+#include "core/SafeSave.h"
 #include "core/Utf8.h"
 
 #include <algorithm>
@@ -49,16 +50,7 @@ public:
             flush();
     }
     void flush() {
-        std::size_t done = 0;
-        while (done < used()) {
-            const ssize_t n = ::write(m_fd, m_buffer.get() + done, used() - done);
-            if (n < 0) {
-                if (errno == EINTR)
-                    continue;
-                throw IoError::fromErrno(errno, m_target);
-            }
-            done += static_cast<std::size_t>(n);
-        }
+        writeAll(m_fd, {m_buffer.get(), used()}, m_target);
         m_next = m_buffer.get();
     }
     std::string text() const { return {m_buffer.get(), used()}; }

@@ -72,19 +72,8 @@ bool ownFile(const std::string& path, struct stat& st) {
 
 void writeText(const std::string& fileName, const std::string& text) {
     saveFile(
-        fileName,
-        [&](int fd) {
-            std::size_t done = 0;
-            while (done < text.size()) {
-                const ssize_t put = ::write(fd, text.data() + done, text.size() - done);
-                if (put < 0 && errno == EINTR)
-                    continue;
-                if (put <= 0)
-                    throw IoError::fromErrno(put < 0 ? errno : ENOSPC, fileName);
-                done += static_cast<std::size_t>(put);
-            }
-        },
-        TempFiles::UnnamedWhereAvailable, kPrivateFile);
+        fileName, [&](int fd) { writeAll(fd, text, fileName); }, TempFiles::UnnamedWhereAvailable,
+        kPrivateFile);
 }
 
 std::optional<std::string> readText(const std::string& fileName) {

@@ -280,17 +280,10 @@ public:
 private:
     static std::vector<std::string> places(const std::string& target) {
         std::vector<std::string> folders{folderOf(target)};
-        const char* cache = std::getenv("XDG_CACHE_HOME");
-        const char* home = std::getenv("HOME");
-        std::string base;
-        if (cache && cache[0] == '/')
-            base = cache;
-        else if (home && home[0] == '/')
-            base = std::string(home) + "/.cache";
-        if (!base.empty()) {
-            ::mkdir(base.c_str(), 0700);
-            folders.push_back(base + "/vantrel");
-            ::mkdir(folders.back().c_str(), 0700);
+        if (const std::string cache = cacheFolder(); !cache.empty()) {
+            ::mkdir(folderOf(cache).c_str(), 0700);
+            folders.push_back(cache);
+            ::mkdir(cache.c_str(), 0700);
         }
         return folders;
     }
@@ -411,7 +404,8 @@ void writeRegularFile(const std::string& target, const Writer& write, TempFiles 
 
 } // namespace
 
-void saveFile(const std::string& fileName, const Writer& write, TempFiles kind, mode_t newFileMode) {
+void saveFile(const std::string& fileName, const Writer& write, TempFiles kind,
+              mode_t newFileMode) {
     ignoreFileSizeSignal();
     const std::string target = resolveLinks(fileName);
     struct stat st {};
@@ -432,4 +426,26 @@ void saveFile(const std::string& fileName, const Writer& write, TempFiles kind, 
 bool nameIsTaken(const std::string& fileName) {
     struct stat st {};
     return ::lstat(fileName.c_str(), &st) == 0;
+}
+
+void writeAll(int fd, std::string_view bytes, const std::string& fileName) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            throw IoError::fromErrno(put < 0 ? errno : ENOSPC, fileName);
+        done += static_cast<std::size_t>(put);
+    }
+}
+
+std::string cacheFolder() {
+    const char* cache = std::getenv("XDG_CACHE_HOME");
+    const char* home = std::getenv("HOME");
+    if (cache && cache[0] == '/')
+        return std::string(cache) + "/vantrel";
+    if (home && home[0] == '/')
+        return std::string(home) + "/.cache/vantrel";
+    return {};
 }

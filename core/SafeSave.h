@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 // Gives the file under `fileName` new content, written by `write` into the descriptor it is
 // handed (from its start; it raises IoError on failure). Raises IoError; the old content is then
@@ -31,3 +32,11 @@ void saveFile(const std::string& fileName, const std::function<void(int fd)>& wr
 // Whether anything stands under the name: also a file that cannot be read, a folder or a link
 // that leads nowhere.
 bool nameIsTaken(const std::string& fileName);
+
+// Writes all of `bytes` to `fd`, going on after an interruption. Raises IoError naming
+// `fileName`, with ENOSPC when the file takes no more bytes without saying why.
+void writeAll(int fd, std::string_view bytes, const std::string& fileName);
+
+// $XDG_CACHE_HOME/vantrel, or ~/.cache/vantrel; empty when neither variable holds an absolute
+// folder.
+std::string cacheFolder();

@@ -48,18 +48,7 @@ public:
     }
 
 private:
-    void writeAll(std::string_view bytes) {
-        std::size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t n = ::write(m_fd, bytes.data() + done, bytes.size() - done);
-            if (n < 0) {
-                if (errno == EINTR)
-                    continue;
-                throw IoError::fromErrno(errno, m_target);
-            }
-            done += static_cast<std::size_t>(n);
-        }
-    }
+    void writeAll(std::string_view bytes) { ::writeAll(m_fd, bytes, m_target); }
 
     int m_fd;
     const std::string& m_target;

@@ -253,7 +253,7 @@ MainWindow::MainWindow(SubtitleDocument& document, std::unique_ptr<MediaPlayer> 
     m_shiftDialog = new ShiftDialog(this);
     m_shiftDialog->setObjectName(QStringLiteral("shiftDialog"));
 
-    m_timeline = new TimelineWindow(m_document, *m_player, defaultCacheFolder(), this);
+    m_timeline = new TimelineWindow(m_document, *m_player, cacheFolder(), this);
     m_timeline->setObjectName(QStringLiteral("timelineWindow"));
     connectTimeline();
 
