@@ -43,7 +43,6 @@ public:
     void undo();
     void redo();
     std::size_t bytes() const;
-    int steps() const { return static_cast<int>(m_steps.size()); }
 
 signals:
     void changed();

@@ -151,7 +151,6 @@ public:
     // Empties the four cells of the row.
     void clearRow(int row);
     void setDocument(SubtitleDocument* document) { m_model->setDocument(document); }
-    void showEntry(int row, int index) { m_model->showEntry(row, index); }
     void showEntries() { m_model->showEntries(); }
     void showEntriesGrowing() { m_model->showEntriesGrowing(); }
     QString cell(int column, int row) const { return m_model->cell(column, row); }

@@ -38,9 +38,7 @@ public:
     // The position line, moving on between the player's reports while playing.
     double shownPosition() const;
     void setFollowing(bool following);
-    bool isFollowing() const { return m_following; }
     void setSpectrogramShown(bool shown);
-    bool isSpectrogramShown() const { return m_spectrogramShown; }
     // Entries by index, from `first` to `last`; none when first is below 0.
     void showSelection(int first, int last);
     int selectedEntry() const { return m_selectedFirst; }
