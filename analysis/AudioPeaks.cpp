@@ -11,10 +11,6 @@ double square(std::uint16_t rms) {
     return value * value;
 }
 
-std::uint16_t scaled(double fraction) {
-    return static_cast<std::uint16_t>(std::lround(std::clamp(fraction, 0.0, 1.0) * 65535.0));
-}
-
 } // namespace
 
 void AudioPeaks::reserve(std::size_t columns) {
@@ -40,13 +36,7 @@ void AudioPeaks::addToCoarse(const PeakColumn& column) {
     m_coarseSquares += square(column.rms);
     PeakColumn& coarse = m_coarse.back();
     coarse.peak = std::max(coarse.peak, column.peak);
-    coarse.rms = scaled(std::sqrt(m_coarseSquares / static_cast<double>(inCoarse)));
-}
-
-void AudioPeaks::clear() {
-    const std::lock_guard lock(m_mutex);
-    std::vector<PeakColumn>().swap(m_columns);
-    std::vector<PeakColumn>().swap(m_coarse);
+    coarse.rms = toPeakScale(std::sqrt(m_coarseSquares / static_cast<double>(inCoarse)));
 }
 
 std::size_t AudioPeaks::count() const {
@@ -79,7 +69,7 @@ PeakColumn AudioPeaks::span(std::size_t first, std::size_t last) const {
         for (std::size_t i = first; i < last; ++i)
             take(m_columns[i], 1);
     }
-    return {peak, scaled(std::sqrt(squares / static_cast<double>(last - first)))};
+    return {peak, toPeakScale(std::sqrt(squares / static_cast<double>(last - first)))};
 }
 
 std::vector<PeakColumn> AudioPeaks::columns() const {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -14,6 +16,11 @@ struct PeakColumn {
     friend bool operator==(const PeakColumn&, const PeakColumn&) = default;
 };
 
+// A fraction of full scale, clamped to [0, 1], as a column stores it.
+inline std::uint16_t toPeakScale(double fraction) {
+    return static_cast<std::uint16_t>(std::lround(std::clamp(fraction, 0.0, 1.0) * 65535.0));
+}
+
 // The waveform of a video's sound, a column per 1/kColumnsPerSecond of a second from the start,
 // filled by one thread while another draws it. Four bytes a column: two hours take 5.5 MiB.
 class AudioPeaks {
@@ -24,8 +31,6 @@ public:
 
     void reserve(std::size_t columns);
     void append(const PeakColumn* columns, std::size_t n);
-    // Drops everything, as for another video.
-    void clear();
 
     std::size_t count() const;
     // The loudest peak and the RMS over columns [first, last), clipped to those there are.

@@ -10,10 +10,6 @@ namespace {
 constexpr std::size_t kBatch = 2048;
 constexpr std::int64_t kPerSecond = AudioPeaks::kColumnsPerSecond;
 
-std::uint16_t scaled(double fraction) {
-    return static_cast<std::uint16_t>(std::lround(std::clamp(fraction, 0.0, 1.0) * 65535.0));
-}
-
 } // namespace
 
 void PeakBuilder::add(const AudioBlock& block) {
@@ -84,8 +80,8 @@ void PeakBuilder::add(const AudioBlock& block) {
 
 void PeakBuilder::closeColumn() {
     if (m_inColumn > 0)
-        m_pending.push_back(
-            {scaled(m_peak), scaled(std::sqrt(m_squares / static_cast<double>(m_inColumn)))});
+        m_pending.push_back({toPeakScale(m_peak),
+                             toPeakScale(std::sqrt(m_squares / static_cast<double>(m_inColumn)))});
     else
         m_pending.push_back({});
     ++m_columnsDone;
