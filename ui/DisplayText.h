@@ -11,3 +11,8 @@
 // Windows code page shows right and keeps its bytes. Never fails: bytes the set cannot read show
 // as U+FFFD.
 QString displayText(const TextCharset& charset, std::string_view bytes);
+
+// One of the program's own texts (core/Messages.h), which are UTF-8.
+inline QString text(std::string_view utf8) {
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}

@@ -46,10 +46,6 @@ enum class Kind { Picture, Button, Edit, Table, CaptionStrip };
 // Keys that type nothing work from inside a text field too; Delete deletes a character there.
 enum class KeyScope { Window, TableOnly };
 
-QString text(std::string_view bytes) {
-    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
-}
-
 // Typed text goes to the document as UTF-8, which turns the lines into the list's character set;
 // only digits of a time field make it into the list.
 std::string utf8(const QString& typed) {
@@ -788,12 +784,10 @@ void MainWindow::snapToShotChange(TimelineWindow::Snap snap) {
         if (next != changes.end())
             target = *next;
     } else {
-        const double rate = m_timeline->frameRate() > 0 ? m_timeline->frameRate() : 25;
-        const double gap = 2 / rate;
         // A finish on a shot change or inside the gap before it goes back before it.
         const auto next = std::lower_bound(changes.begin(), changes.end(), now - slack);
         if (next != changes.end())
-            target = std::max(0.0, *next - gap);
+            target = std::max(0.0, *next - twoFrames());
     }
     if (target)
         field->setText(shownTime(digitsFromSeconds(*target)));

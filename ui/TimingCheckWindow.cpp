@@ -2,6 +2,7 @@
 
 #include "core/Messages.h"
 #include "core/SubtitleDocument.h"
+#include "ui/DisplayText.h"
 #include "ui/GraphemeCount.h"
 #include "ui/TimingFindingsModel.h"
 
@@ -18,10 +19,6 @@
 #include <type_traits>
 
 namespace {
-
-QString text(std::string_view bytes) {
-    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
-}
 
 QString settingsKey(const char* name) {
     return QStringLiteral("timingCheck/") + QString::fromLatin1(name);

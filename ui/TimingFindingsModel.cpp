@@ -10,10 +10,6 @@
 
 namespace {
 
-QString text(std::string_view bytes) {
-    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
-}
-
 QString number(double value, int decimals) {
     return std::isfinite(value) ? QLocale().toString(value, 'f', decimals) : QString(QChar(0x221E));
 }
