@@ -532,11 +532,11 @@ void TimelineView::drawEntries(QPainter& painter, const QRect& area, const QRect
         painter.setPen(kEntryEdge);
         painter.drawLine(span.topLeft(), span.bottomLeft());
         painter.drawLine(span.topRight(), span.bottomRight());
-        QString text = displayText(m_document.charset(), entry.firstLine);
-        if (!entry.secondLine.empty())
-            text += QStringLiteral(" / ") + displayText(m_document.charset(), entry.secondLine);
         const QRect textRect = span.adjusted(3, 2, -2, 0);
         if (textRect.width() > 8) {
+            QString text = displayText(m_document.charset(), entry.firstLine);
+            if (!entry.secondLine.empty())
+                text += QStringLiteral(" / ") + displayText(m_document.charset(), entry.secondLine);
             painter.setPen(Qt::white);
             painter.drawText(textRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
                              metrics.elidedText(text, Qt::ElideRight, textRect.width()));

@@ -4,6 +4,7 @@
 #include "core/Messages.h"
 #include "core/SubtitleDocument.h"
 #include "playback/MediaPlayer.h"
+#include "ui/DisplayText.h"
 #include "ui/TimelineView.h"
 
 #include <QCheckBox>
@@ -18,12 +19,9 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
-
-QString text(std::string_view bytes) {
-    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
-}
 
 // A button or box clicked by its key, which its tooltip names.
 void addKey(QWidget* window, QAbstractButton* button, QKeyCombination key) {
@@ -38,16 +36,15 @@ void addKey(QWidget* window, QAbstractButton* button, QKeyCombination key) {
 
 TimelineWindow::TimelineWindow(SubtitleDocument& document, MediaPlayer& player,
                                const std::string& cacheFolder, QWidget* mainWindow)
-    : QWidget(mainWindow, Qt::Window), m_document(document), m_player(player),
-      m_cacheFolder(cacheFolder) {
+    : QWidget(mainWindow, Qt::Window), m_document(document), m_cacheFolder(cacheFolder) {
     setWindowTitle(text(messages::kTimeline) + QStringLiteral(" - Vantrel"));
     buildControls();
     m_poll.setInterval(40);
     connect(&m_poll, &QTimer::timeout, this, &TimelineWindow::takeResults);
-    connect(&m_player, &MediaPlayer::positionChanged, m_view, &TimelineView::setPosition);
-    connect(&m_player, &MediaPlayer::pausedChanged, m_view,
+    connect(&player, &MediaPlayer::positionChanged, m_view, &TimelineView::setPosition);
+    connect(&player, &MediaPlayer::pausedChanged, m_view,
             [this](bool paused) { m_view->setPlaying(!paused); });
-    m_view->setPlaying(!m_player.isPaused());
+    m_view->setPlaying(!player.isPaused());
     m_document.addListener(*this);
 }
 
@@ -210,8 +207,9 @@ void TimelineWindow::takeResults() {
     const MediaAnalysis::Status status = m_analysis->status();
     bool shotChangesArrived = false;
     if (!m_factsTaken && status.facts == TaskState::Done) {
-        const MediaFacts facts = m_analysis->facts();
-        m_keyframes = facts.keyframes;
+        MediaFacts facts = m_analysis->facts();
+        m_keyframes = std::move(facts.keyframes);
+        m_hasAudio = facts.hasAudio;
         m_frameRate = facts.frameRate;
         emit frameRateChanged(m_frameRate);
         m_view->setDuration(facts.duration);
@@ -235,7 +233,7 @@ void TimelineWindow::takeResults() {
     }
 
     const bool noAudio = status.facts == TaskState::Failed || status.peaks == TaskState::Failed ||
-                         (m_factsTaken && !m_analysis->facts().hasAudio);
+                         (m_factsTaken && !m_hasAudio);
     QString line;
     double done = -1;
     if (status.peaks == TaskState::Running) {

@@ -69,12 +69,13 @@ private:
     void showScrollRange();
 
     SubtitleDocument& m_document;
-    MediaPlayer& m_player;
     const std::string m_cacheFolder;
     std::unique_ptr<MediaAnalysis> m_analysis;
     QTimer m_poll;
     bool m_placed = false;
     bool m_factsTaken = false;
+    // What the facts said, once taken: the poll asks each time, and the facts hold every keyframe.
+    bool m_hasAudio = false;
     bool m_cutsTaken = false;
     std::size_t m_peaksShown = 0;
     std::size_t m_spectrogramShown = 0;
