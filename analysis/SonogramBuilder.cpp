@@ -14,6 +14,8 @@ namespace {
 constexpr int kBins = SonogramBuilder::kWindow / 2 + 1;
 constexpr int kHop = SonogramBuilder::kSampleRate / Sonogram::kColumnsPerSecond;
 constexpr std::size_t kBatch = 256;
+// A jump of the stream's time stamps ahead by more than this is a gap, not their jitter.
+constexpr std::int64_t kGapSamples = SonogramBuilder::kSampleRate / 5;
 
 // FFTW's planner may only run on one thread at a time; executing a plan may run on any.
 std::mutex& plannerLock() {
@@ -63,7 +65,7 @@ SonogramBuilder::SonogramBuilder(Sonogram& spectrogram)
     for (int band = 0; band <= Sonogram::kBands; ++band) {
         const double hz =
             Sonogram::kLowestHz * std::pow(Sonogram::kHighestHz / Sonogram::kLowestHz,
-                                              static_cast<double>(band) / Sonogram::kBands);
+                                           static_cast<double>(band) / Sonogram::kBands);
         m_edges.push_back(std::clamp(static_cast<int>(std::lround(hz / binHz)), 1, kBins - 1));
     }
 }
@@ -73,14 +75,14 @@ SonogramBuilder::~SonogramBuilder() = default;
 void SonogramBuilder::add(const AudioBlock& block) {
     if (block.channels < 1 || block.samples <= 0)
         return;
-    if (!m_started) {
-        m_started = true;
-        // Silence up to the first sample, so each column stays at its time.
-        const std::int64_t silent = std::max<std::int64_t>(
-            0, std::llround(block.startSeconds * SonogramBuilder::kSampleRate));
-        for (std::int64_t i = 0; i < silent; ++i)
+    // Silence up to the first sample and through a gap of the stream, as the waveform counts
+    // it, so each column stays at its time.
+    const std::int64_t at = std::llround(block.startSeconds * kSampleRate);
+    if (block.startSeconds >= 0 && (!m_started || at - m_samples > kGapSamples)) {
+        while (m_samples < at)
             addSample(0);
     }
+    m_started = true;
     const float* samples = block.planes[0];
     for (int i = 0; i < block.samples; ++i)
         addSample(samples[i]);

@@ -1,7 +1,10 @@
 // The media analysis on files that ffmpeg makes at test time: peaks where the sound is, keyframes
 // of a known GOP, a hard cut, the cache, and files with no sound to read.
 #include "analysis/AnalysisCache.h"
+#include "analysis/AudioDecoder.h"
 #include "analysis/MediaAnalysis.h"
+#include "analysis/PeakBuilder.h"
+#include "analysis/SonogramBuilder.h"
 #include "tests/analysis/TestMedia.h"
 #include "tests/core/TempFolder.h"
 
@@ -13,7 +16,9 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <numbers>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -181,8 +186,8 @@ TEST(Sonogram, TheToneShowsInItsBandAndSilenceShowsNothing) {
     analysis.spectrogram().read([&](const std::uint8_t* bands, std::size_t columns) {
         EXPECT_NEAR(static_cast<double>(columns) / Sonogram::kColumnsPerSecond, 4.0, 0.1);
         const auto at = [&](double t) {
-            return bands + static_cast<std::size_t>(t * Sonogram::kColumnsPerSecond) *
-                               Sonogram::kBands;
+            return bands +
+                   static_cast<std::size_t>(t * Sonogram::kColumnsPerSecond) * Sonogram::kBands;
         };
         const std::uint8_t* tone = at(1.5);
         EXPECT_EQ(std::max_element(tone, tone + Sonogram::kBands) - tone, band);
@@ -191,6 +196,52 @@ TEST(Sonogram, TheToneShowsInItsBandAndSilenceShowsNothing) {
         const std::uint8_t* silence = at(2.5);
         EXPECT_LT(*std::max_element(silence, silence + Sonogram::kBands), 40);
     });
+}
+
+// A stream whose time stamps jump over two seconds: both pictures of the sound leave the gap
+// silent and show the later sound at its time.
+TEST(Sonogram, FollowsAGapInTheStreamAsTheWaveformDoes) {
+    constexpr int rate = SonogramBuilder::kSampleRate;
+    std::vector<float> tone(rate);
+    for (int i = 0; i < rate; ++i)
+        tone[i] = 0.5f * static_cast<float>(std::sin(2 * std::numbers::pi * 440 * i / rate));
+    const float* planes[] = {tone.data()};
+    AudioPeaks peaks;
+    Sonogram sonogram;
+    PeakBuilder waveform(peaks);
+    SonogramBuilder bands(sonogram);
+    for (const double start : {0.0, 3.0}) {
+        const AudioBlock block{planes, 1, rate, rate, start};
+        waveform.add(block);
+        bands.add(block);
+    }
+    waveform.finish();
+    bands.finish();
+
+    const auto loudness = [&](double t) {
+        std::uint8_t loudest = 0;
+        sonogram.read([&](const std::uint8_t* all, std::size_t columns) {
+            const auto column = static_cast<std::size_t>(t * Sonogram::kColumnsPerSecond);
+            ASSERT_LT(column, columns);
+            loudest = *std::max_element(all + column * Sonogram::kBands,
+                                        all + (column + 1) * Sonogram::kBands);
+        });
+        return loudest;
+    };
+    const auto peakAt = [&](double t) {
+        const auto column = static_cast<std::size_t>(t * AudioPeaks::kColumnsPerSecond);
+        return peaks.span(column, column + 1).peak;
+    };
+    EXPECT_NEAR(static_cast<double>(sonogram.count()) / Sonogram::kColumnsPerSecond, 4.0, 0.1);
+    EXPECT_NEAR(static_cast<double>(peaks.count()) / AudioPeaks::kColumnsPerSecond, 4.0, 0.1);
+    for (const double sound : {0.5, 3.5}) {
+        EXPECT_GT(loudness(sound), 200) << sound;
+        EXPECT_GT(peakAt(sound), 30000) << sound;
+    }
+    for (const double gap : {1.5, 2.5}) {
+        EXPECT_LT(loudness(gap), 40) << gap;
+        EXPECT_EQ(peakAt(gap), 0) << gap;
+    }
 }
 
 TEST(Analysis, FilesWithoutReadableSoundEndAsFailedAndTheRestGoesOn) {
