@@ -122,20 +122,10 @@ void putText(ExportBuffer& out, std::string_view text, const TextCharset& charse
         if (byte < 0x80) {
             out.put(byte == '&' ? "&amp;" : byte == '<' ? "&lt;" : "&gt;");
             ++i;
-        } else if (charset.isUtf8()) {
-            std::size_t next = i;
-            if (nextUtf8Character(text, next)) {
-                out.put(text.substr(i, next - i));
-                i = next;
-            } else {
-                out.put("\xEF\xBF\xBD");
-                ++i;
-            }
         } else {
             converted.clear();
-            appendUtf8(converted, charset.character(byte));
+            appendUtf8(converted, charset.next(text, i));
             out.put(converted);
-            ++i;
         }
     }
 }

@@ -103,23 +103,25 @@ char32_t TextCharset::character(unsigned char byte) const {
     return m_table ? m_table->characters[byte] : (byte < 0x80 ? byte : kReplacement);
 }
 
-std::string TextCharset::toUtf8(std::string_view bytes) const {
-    if (!m_table) {
-        if (isValidUtf8(bytes))
-            return std::string(bytes);
-        std::string out;
-        for (std::size_t pos = 0; pos < bytes.size();) {
-            const std::optional<char32_t> c = nextUtf8Character(bytes, pos);
-            appendUtf8(out, c.value_or(kReplacement));
-            if (!c)
-                ++pos;
-        }
-        return out;
+char32_t TextCharset::next(std::string_view bytes, std::size_t& pos) const {
+    const auto byte = static_cast<unsigned char>(bytes[pos]);
+    if (m_table || byte < 0x80) {
+        ++pos;
+        return character(byte);
     }
+    if (const std::optional<char32_t> c = nextUtf8Character(bytes, pos))
+        return *c;
+    ++pos;
+    return kReplacement;
+}
+
+std::string TextCharset::toUtf8(std::string_view bytes) const {
+    if (!m_table && isValidUtf8(bytes))
+        return std::string(bytes);
     std::string out;
     out.reserve(bytes.size());
-    for (const char b : bytes)
-        appendUtf8(out, m_table->characters[static_cast<unsigned char>(b)]);
+    for (std::size_t pos = 0; pos < bytes.size();)
+        appendUtf8(out, next(bytes, pos));
     return out;
 }
 

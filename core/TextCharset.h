@@ -20,6 +20,9 @@ public:
 
     // The character a byte of a single-byte set stands for; U+FFFD where the set has none.
     char32_t character(unsigned char byte) const;
+    // The character at `pos` of bytes in this set, moving past it: a malformed byte of UTF-8
+    // reads as U+FFFD on its own.
+    char32_t next(std::string_view bytes, std::size_t& pos) const;
     // The bytes as UTF-8. Never fails: what the set cannot read becomes U+FFFD.
     std::string toUtf8(std::string_view bytes) const;
     // UTF-8 text in this set; nothing when it holds a character the set cannot, or is no UTF-8.

@@ -1,7 +1,5 @@
 #include "core/TimingCheck.h"
 
-#include "core/Utf8.h"
-
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -35,21 +33,8 @@ std::size_t readingLength(std::string_view bytes, const TextCharset& charset,
                           const ClusterCounter& countClusters) {
     std::size_t count = 0;
     char32_t previous = 0;
-    const bool utf8 = charset.isUtf8();
     for (std::size_t pos = 0; pos < bytes.size();) {
-        const auto byte = static_cast<unsigned char>(bytes[pos]);
-        char32_t c = byte;
-        if (byte < 0x80) {
-            ++pos;
-        } else if (!utf8) {
-            c = charset.character(byte);
-            ++pos;
-        } else if (const std::optional<char32_t> decoded = nextUtf8Character(bytes, pos)) {
-            c = *decoded;
-        } else {
-            c = 0xFFFD; // a malformed byte shows as one replacement character
-            ++pos;
-        }
+        const char32_t c = charset.next(bytes, pos);
         if (!standsAlone(c))
             return countClusters(charset.toUtf8(bytes));
         if (!(c == '\n' && previous == '\r'))
