@@ -10,11 +10,6 @@ namespace {
 
 constexpr std::size_t kSampleLimit = 1 << 20;
 
-bool hasByteAboveAscii(std::string_view text) {
-    return std::any_of(text.begin(), text.end(),
-                       [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
-}
-
 } // namespace
 
 std::optional<TextCharset> CharsetDetector::windowsCousin(const TextCharset& iso) const {
@@ -60,12 +55,16 @@ CharsetFallback CharsetFallback::fromEnvironment() {
 CharsetDetector::CharsetDetector(const CharsetFallback& fallback) : m_fallback(fallback) {}
 
 void CharsetDetector::feed(std::string_view line) {
-    if (!hasByteAboveAscii(line))
-        return;
+    // One pass marks the bytes above ASCII and finds whether there are any.
+    bool highByte = false;
     for (const char c : line) {
-        if (const auto byte = static_cast<unsigned char>(c); byte >= 0x80)
+        if (const auto byte = static_cast<unsigned char>(c); byte >= 0x80) {
             m_highBytes.set(byte - 0x80);
+            highByte = true;
+        }
     }
+    if (!highByte)
+        return;
     if (m_utf8 && !isValidUtf8(line))
         m_utf8 = false;
     if (m_sample.size() < kSampleLimit) {
