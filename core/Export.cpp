@@ -134,18 +134,6 @@ bool isBlankByte(char c) {
     return c == ' ' || c == '\t';
 }
 
-// The line without the blanks at its ends, which players drop; empty for a line that would show
-// nothing, which players read as the end of the cue, or drop.
-std::string_view trimmed(std::string_view line) {
-    std::size_t first = 0;
-    std::size_t end = line.size();
-    while (first < end && isBlankByte(line[first]))
-        ++first;
-    while (end > first && isBlankByte(line[end - 1]))
-        --end;
-    return line.substr(first, end - first);
-}
-
 std::int64_t millisecondsOf(double seconds) {
     const double milliseconds = std::nearbyint(seconds * 1000.0);
     if (!(milliseconds > 0)) // also NaN
@@ -182,7 +170,7 @@ void putNumber(ExportBuffer& out, std::int64_t value) {
 // HH:MM:SS,mmm with `separator` before the milliseconds; hours take more digits past 99.
 void putClockTime(ExportBuffer& out, std::int64_t milliseconds, char separator) {
     char* at = out.room(kLongestNumber + 10);
-    if (milliseconds < 100LL * 3600 * 1000) {
+    if (milliseconds <= kLastMillisecond) {
         // The usual case in one go, on 32-bit numbers.
         const auto ms = static_cast<std::uint32_t>(milliseconds);
         const std::uint32_t seconds = ms / 1000;
@@ -395,6 +383,16 @@ char lowerAscii(char c) {
 }
 
 } // namespace
+
+std::string_view trimmed(std::string_view line) {
+    std::size_t first = 0;
+    std::size_t end = line.size();
+    while (first < end && isBlankByte(line[first]))
+        ++first;
+    while (end > first && isBlankByte(line[end - 1]))
+        --end;
+    return line.substr(first, end - first);
+}
 
 std::string_view extensionOf(ExportFormat format) {
     switch (format) {

@@ -14,6 +14,10 @@ enum class ExportFormat {
     AdvancedSubStation, // .ass: one default style, H:MM:SS.cc, \N between the lines
 };
 
+// The line without the blanks (spaces, tabs) at its ends, which players drop; empty for a line
+// that would show nothing, which players read as the end of the cue, or drop.
+std::string_view trimmed(std::string_view line);
+
 // ".srt", ".vtt", ".ass".
 std::string_view extensionOf(ExportFormat format);
 

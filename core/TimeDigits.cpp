@@ -48,8 +48,6 @@ std::int32_t parseInteger(std::string_view text) {
 
 namespace {
 
-constexpr std::int64_t kLargestMilliseconds = 100LL * 3600 * 1000 - 1;
-
 void putDigits(char* out, unsigned value, int width) {
     for (int i = width - 1; i >= 0; --i) {
         out[i] = static_cast<char>('0' + value % 10);
@@ -78,8 +76,8 @@ TimeDigits digitsFromSeconds(double seconds) {
     // nearbyint in the default rounding mode sends halves to the even neighbour.
     const double rounded = std::nearbyint(seconds * 1000.0);
     std::int64_t milliseconds = 0;
-    if (rounded >= static_cast<double>(kLargestMilliseconds))
-        milliseconds = kLargestMilliseconds;
+    if (rounded >= static_cast<double>(kLastMillisecond))
+        milliseconds = kLastMillisecond;
     else if (rounded > 0) // also false for NaN
         milliseconds = static_cast<std::int64_t>(rounded);
     return digitsFromMilliseconds(milliseconds);

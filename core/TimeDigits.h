@@ -89,6 +89,9 @@ struct TimeDigits {
 // outside the 32-bit range, raises IntegerConversionError naming the whole text.
 std::int32_t parseInteger(std::string_view text);
 
+// The last millisecond a time text can show: 99:59:59:999.
+inline constexpr std::int64_t kLastMillisecond = 100LL * 3600 * 1000 - 1;
+
 // Rounds to the millisecond (halves to even). A negative or unknown position gives
 // 00:00:00:000 and one of 100 hours or more 99:59:59:999, the widest the record can show.
 TimeDigits digitsFromSeconds(double seconds);

@@ -1,23 +1,13 @@
 #include "formats/AssText.h"
 
-namespace {
-
-// The line without the blanks at its ends, which players do not show.
-std::string trimmed(const std::string& line) {
-    const std::size_t first = line.find_first_not_of(" \t");
-    if (first == std::string::npos)
-        return {};
-    return line.substr(first, line.find_last_not_of(" \t") - first + 1);
-}
-
-} // namespace
+#include "core/Export.h"
 
 std::vector<std::string> linesOfAssText(std::string_view text) {
     std::vector<std::string> lines;
     std::string line;
     const auto endLine = [&] {
-        if (std::string kept = trimmed(line); !kept.empty())
-            lines.push_back(std::move(kept));
+        if (const std::string_view kept = trimmed(line); !kept.empty())
+            lines.emplace_back(kept);
         line.clear();
     };
     for (std::size_t i = 0; i < text.size(); ++i) {

@@ -27,7 +27,6 @@ namespace {
 
 constexpr std::size_t kSniffSize = 64 << 10;
 constexpr int kIoBufferSize = 64 << 10;
-constexpr std::int64_t kLastMillisecond = 100LL * 3600 * 1000 - 1;
 
 // The demuxers that read subtitle files, and the containers whose tracks are looked at. Any
 // other guess (a playlist, raw text, an image) counts as a file with nothing to import.
