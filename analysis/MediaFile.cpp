@@ -77,13 +77,23 @@ struct FrameFree {
 
 } // namespace
 
-bool MediaFile::decode(int stream, const std::atomic<bool>& cancel,
-                       const std::function<void(AVCodecContext&, const AVCodec&)>& tune,
-                       const std::function<void(AVFrame&)>& take) {
+void MediaFile::readOnly(int stream) {
     // The demuxer then skips the other streams' packets without reading them.
     for (unsigned i = 0; i < m_context->nb_streams; ++i)
         if (static_cast<int>(i) != stream)
             m_context->streams[i]->discard = AVDISCARD_ALL;
+}
+
+void MediaFile::seekToStart(int stream) {
+    const AVStream* s = m_context->streams[stream];
+    av_seek_frame(m_context, stream, s->start_time == AV_NOPTS_VALUE ? 0 : s->start_time,
+                  AVSEEK_FLAG_BACKWARD);
+}
+
+bool MediaFile::decode(int stream, const std::atomic<bool>& cancel,
+                       const std::function<void(AVCodecContext&, const AVCodec&)>& tune,
+                       const std::function<void(AVFrame&)>& take) {
+    readOnly(stream);
     const AVCodecParameters* parameters = m_context->streams[stream]->codecpar;
     const AVCodec* codec = avcodec_find_decoder(parameters->codec_id);
     if (!codec)
@@ -152,9 +162,7 @@ MediaFacts MediaFile::facts() {
 
     // Some demuxers read their index at the first seek only.
     if (m_context->pb && (m_context->pb->seekable & AVIO_SEEKABLE_NORMAL))
-        av_seek_frame(m_context, video,
-                      stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time,
-                      AVSEEK_FLAG_BACKWARD);
+        seekToStart(video);
     const int entries = avformat_index_get_entries_count(stream);
     if (entries > 0) {
         // The index holds decoding times; the first keyframe is shown at the stream's start, and
@@ -170,12 +178,8 @@ MediaFacts MediaFile::facts() {
     }
     if (!indexCoversTheFile(facts)) {
         facts.keyframes.clear();
-        av_seek_frame(m_context, video,
-                      stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time,
-                      AVSEEK_FLAG_BACKWARD);
-        for (unsigned i = 0; i < m_context->nb_streams; ++i)
-            if (static_cast<int>(i) != video)
-                m_context->streams[i]->discard = AVDISCARD_ALL;
+        seekToStart(video);
+        readOnly(video);
         AVPacket* packet = av_packet_alloc();
         if (!packet)
             throw MediaError("out of memory");

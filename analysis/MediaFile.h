@@ -60,6 +60,9 @@ public:
 
 private:
     static int interrupted(void* cancel);
+    // Only that stream's packets are read from now on.
+    void readOnly(int stream);
+    void seekToStart(int stream);
 
     AVFormatContext* m_context = nullptr;
 };
