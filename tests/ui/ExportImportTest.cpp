@@ -15,14 +15,7 @@ const QString filters = "export: SubRip (*.srt);;WebVTT (*.vtt);;Advanced SubSta
 
 // The data rows of the table, cells joined by " | ".
 QStringList rows(const WindowControls& f) {
-    QStringList rows;
-    for (int r = 1; r < f.entryTable->rowCount(); ++r) {
-        QStringList cells;
-        for (int c = 0; c < 4; ++c)
-            cells << f.entryTable->cell(c, r);
-        rows << cells.join(" | ");
-    }
-    return rows;
+    return tableRows(f);
 }
 
 void addByHand(WindowControls& f, const QString& start, const QString& finish, const QString& text,

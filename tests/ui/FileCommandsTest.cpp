@@ -64,14 +64,7 @@ QStringList emptyRows(int count) {
 
 // Every row of the table, the header first, cells joined by " | ".
 QStringList table(const WindowControls& f) {
-    QStringList rows;
-    for (int r = 0; r < f.entryTable->rowCount(); ++r) {
-        QStringList cells;
-        for (int c = 0; c < 4; ++c)
-            cells << f.entryTable->cell(c, r);
-        rows << cells.join(" | ");
-    }
-    return rows;
+    return tableRows(f, 0);
 }
 
 QStringList edits(const WindowControls& f) {

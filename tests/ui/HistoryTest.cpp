@@ -30,13 +30,7 @@ QStringList state(TestWindow& w) {
     lines << QStringLiteral("charset %1, %2 rows")
                  .arg(QString::fromStdString(w.document.charset().name()))
                  .arg(w.controls.entryTable->rowCount());
-    for (int r = 0; r < w.controls.entryTable->rowCount(); ++r) {
-        QStringList cells;
-        for (int c = 0; c < 4; ++c)
-            cells << w.controls.entryTable->cell(c, r);
-        lines << cells.join('|');
-    }
-    return lines;
+    return lines + tableRows(w.controls, 0, "|");
 }
 
 QStringList fields(const WindowControls& f) {

@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QStringList>
 #include <QTreeView>
 #include <QtGlobal>
 
@@ -74,6 +75,20 @@ struct WindowControls {
     CaptionWatcher* captionWatcher = find<CaptionWatcher>(window, "captionWatcher");
     ShiftDialog* shiftDialog = find<ShiftDialog>(window, "shiftDialog");
 };
+
+// The rows of the table from `first` (0 is the header), each its four cells joined by
+// `separator`.
+inline QStringList tableRows(const WindowControls& f, int first = 1,
+                             const QString& separator = " | ") {
+    QStringList rows;
+    for (int r = first; r < f.entryTable->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < 4; ++c)
+            cells << f.entryTable->cell(c, r);
+        rows << cells.join(separator);
+    }
+    return rows;
+}
 
 // The shift dialog's controls.
 struct DialogControls {
