@@ -7,6 +7,7 @@
 //    position and not, against the same program with the window hidden.
 // Usage: timeline_bench [FOLDER] [SECONDS]   (SECONDS of film, 7200 unless given)
 #include "analysis/MediaAnalysis.h"
+#include "bench/EventLoopTime.h"
 #include "core/SubtitleDocument.h"
 #include "tests/analysis/TestMedia.h"
 #include "tests/ui/FakePlayer.h"
@@ -32,18 +33,6 @@ using Clock = std::chrono::steady_clock;
 
 double since(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-double cpuSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
-
-void runFor(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
 }
 
 // Milliseconds from handing the film to a shown timeline window to the first painting of the view

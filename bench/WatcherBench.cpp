@@ -3,6 +3,7 @@
 //    same program with the watcher stopped, for 1,500 and 100,000 entries (real player);
 //  - latency: from the moment the position jumps into an entry (a fake player) to the moment
 //    the lower strip is shown, seen by an event filter on the strip.
+#include "bench/EventLoopTime.h"
 #include "playback/MpvPlayer.h"
 #include "tests/player/TestClip.h"
 #include "tests/ui/FakeDialogs.h"
@@ -31,19 +32,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-double cpuSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
-
-// Runs the event loop, sleeping while there is nothing to do.
-void runFor(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 void fillList(SubtitleDocument& document, int count, double spacing) {
     document.startNewList();
