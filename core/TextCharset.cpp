@@ -116,10 +116,15 @@ char32_t TextCharset::next(std::string_view bytes, std::size_t& pos) const {
 }
 
 std::string TextCharset::toUtf8(std::string_view bytes) const {
-    if (!m_table && isValidUtf8(bytes))
-        return std::string(bytes);
     std::string out;
     out.reserve(bytes.size());
+    if (m_table) {
+        for (const char b : bytes)
+            appendUtf8(out, m_table->characters[static_cast<unsigned char>(b)]);
+        return out;
+    }
+    if (isValidUtf8(bytes))
+        return std::string(bytes);
     for (std::size_t pos = 0; pos < bytes.size();)
         appendUtf8(out, next(bytes, pos));
     return out;

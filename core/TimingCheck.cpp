@@ -34,7 +34,9 @@ std::size_t readingLength(std::string_view bytes, const TextCharset& charset,
     std::size_t count = 0;
     char32_t previous = 0;
     for (std::size_t pos = 0; pos < bytes.size();) {
-        const char32_t c = charset.next(bytes, pos);
+        // ASCII, most of any text, without a call.
+        const auto byte = static_cast<unsigned char>(bytes[pos]);
+        const char32_t c = byte < 0x80 ? (++pos, char32_t{byte}) : charset.next(bytes, pos);
         if (!standsAlone(c))
             return countClusters(charset.toUtf8(bytes));
         if (!(c == '\n' && previous == '\r'))
