@@ -23,20 +23,9 @@ window=$(timeout 30 xdotool search --sync --onlyvisible --pid "$pid" --name '^Va
 [ -n "$window" ] || fail "the program showed no window: $(cat "$work/output")"
 
 # The menu bar's first title is File, its first item Open video.
-xdotool mousemove --window "$window" 12 10 click 1
-sleep 0.5
-xdotool key Down Return
-dialog=""
-for _ in $(seq 50); do
-    dialog=$(xdotool search --onlyvisible --pid "$pid" --name '.' 2>/dev/null | grep -vx "$window" |
-        head -1)
-    [ -n "$dialog" ] && break
-    sleep 0.1
-done
-[ -n "$dialog" ] || fail "File > Open video showed no dialog"
-sleep 0.5
-xdotool type --delay 2 "$clip"
-xdotool key Return
+file_menu 1
+wait_for_dialog Open "File > Open video"
+choose_file Open "$clip"
 
 # Two pictures of the video's middle a second apart: a playing clip differs between them.
 sleep 3

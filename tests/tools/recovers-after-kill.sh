@@ -16,7 +16,6 @@ export QT_QPA_PLATFORM=xcb QT_QPA_PLATFORMTHEME='' XDG_STATE_HOME=$work/state
 export XDG_RUNTIME_DIR=$work XDG_CACHE_HOME=$work/cache
 recovery=$work/state/vantrel/recovery
 
-window=""
 start() {
     "$program" >>"$work/output" 2>&1 &
     pid=$!
@@ -44,37 +43,30 @@ add_entry() {
     xdotool key ctrl+Return
 }
 
-# The File menu's item at this place, by the keyboard.
-file_menu() {
-    xdotool mousemove --window "$window" 12 10 click 1
-    sleep 0.5
-    for _ in $(seq "$1"); do
-        xdotool key Down
-    done
-    xdotool key Return
-}
-
-wait_for_dialog() {
-    dialog=""
-    for _ in $(seq 50); do
-        dialog=$(xdotool search --onlyvisible --pid "$pid" --name '.' 2>/dev/null |
-            grep -vx "$window" | head -1)
-        [ -n "$dialog" ] && break
-        sleep 0.1
-    done
-    [ -n "$dialog" ] || fail "$1 showed no dialog"
-    sleep 0.5
-}
-
 block() {
     printf '%s\r\n%s --> %s\r\n%s\r\n\r\n' "$@"
+}
+
+expected=$(block 1 00:00:01:000 00:00:02:000 "entry one"
+    block 2 00:00:03:000 00:00:04:000 "entry two"
+    block 3 00:00:05:000 00:00:06:000 "entry three")
+# Whether the one copy in the recovery folder starts with the first three entries.
+copy_holds_three() {
+    copies=("$recovery"/*.srt)
+    [ -f "${copies[0]}" ] && [ "${#copies[@]}" -eq 1 ] &&
+        head -c ${#expected} "${copies[0]}" | cmp -s - <(printf '%s' "$expected")
 }
 
 start
 add_entry 00:00:01:000 00:00:02:000 "entry one"
 add_entry 00:00:03:000 00:00:04:000 "entry two"
 add_entry 00:00:05:000 00:00:06:000 "entry three"
-sleep 2.5
+# The copy follows about two seconds after the last change; a sanitizer build may take longer.
+sleep 2
+for _ in $(seq 200); do
+    copy_holds_three && break
+    sleep 0.1
+done
 add_entry 00:00:07:000 00:00:08:000 "entry four"
 kill -KILL "$pid"
 wait "$pid" 2>/dev/null
@@ -83,11 +75,7 @@ pid=""
 copies=("$recovery"/*.srt)
 [ -f "${copies[0]}" ] || fail "no recovery copy after the kill"
 [ "${#copies[@]}" -eq 1 ] || fail "more than one copy after the kill: ${copies[*]}"
-expected=$(block 1 00:00:01:000 00:00:02:000 "entry one"
-    block 2 00:00:03:000 00:00:04:000 "entry two"
-    block 3 00:00:05:000 00:00:06:000 "entry three")
-head -c ${#expected} "${copies[0]}" | cmp -s - <(printf '%s' "$expected") ||
-    fail "the copy lacks entries added before the kill: $(cat -v "${copies[0]}")"
+copy_holds_three || fail "the copy lacks entries added before the kill: $(cat -v "${copies[0]}")"
 [ "$(stat -c %a "$recovery")" = 700 ] || fail "the recovery folder is not private"
 [ "$(stat -c %a "${copies[0]}")" = 600 ] || fail "the recovery copy is not private"
 cp "${copies[0]}" "$work/killed.srt"
@@ -96,14 +84,13 @@ echo "the copy written before the kill holds the first three entries"
 # The next start brings them back, and Save Subfile writes them.
 start
 file_menu 7
-wait_for_dialog "File > Recover entries..."
+wait_for_dialog "Recover entries" "File > Recover entries..."
 xdotool key Return
-sleep 0.5
+wait_gone '^Recover entries$' "the Recover entries dialog"
 file_menu 2
-wait_for_dialog "File > Save Subfile"
-xdotool type --delay 2 "$work/recovered.srt"
-xdotool key Return
-for _ in $(seq 50); do
+wait_for_dialog "Save As" "File > Save Subfile"
+choose_file "Save As" "$work/recovered.srt"
+for _ in $(seq 100); do
     [ -s "$work/recovered.srt" ] && break
     sleep 0.1
 done
@@ -116,7 +103,7 @@ echo "Recover entries brought the entries back"
 # Exit writes the entry added just before it.
 add_entry 00:00:09:000 00:00:10:000 "entry five"
 file_menu 4
-for _ in $(seq 100); do
+for _ in $(seq 300); do
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
 done

@@ -1,9 +1,11 @@
 # shellcheck shell=bash
 # Sourced by the scripts that drive the program on a virtual X server: their work folder, the
-# program (pid) and the server stopped and the folder removed on exit, and the server itself.
+# program (pid) and the server stopped and the folder removed on exit, the server itself, and
+# ways to wait for the program's windows (its main window's id in window).
 work=$(mktemp -d)
 xvfb=""
 pid=""
+window=""
 stop() {
     kill "$1" 2>/dev/null
     wait "$1" 2>/dev/null
@@ -40,4 +42,60 @@ start_display() {
     [ -s "$work/display" ] || fail "the virtual X server did not start"
     DISPLAY=:$(cat "$work/display")
     export DISPLAY
+}
+
+# The program's visible windows other than the main one whose title matches, one id per line.
+other_windows() {
+    xdotool search --onlyvisible --pid "$pid" --name "$1" 2>/dev/null | grep -vx "$window"
+}
+
+# Waits until the program shows a window other than the main one whose title matches; a slow
+# build (the sanitizers) may take seconds where a release build takes none.
+wait_shown() {
+    for _ in $(seq 300); do
+        other_windows "$1" >/dev/null && return
+        sleep 0.1
+    done
+    fail "$2 showed no window"
+}
+
+wait_gone() {
+    for _ in $(seq 300); do
+        other_windows "$1" >/dev/null || return
+        sleep 0.1
+    done
+    fail "$2 stayed open"
+}
+
+# The File menu's item at this place, by the keyboard, once no other window is open. The menu's
+# pop-up carries the program's name as its title (and xdotool matches titles in any case).
+file_menu() {
+    xdotool mousemove --window "$window" 12 10 click 1
+    wait_shown '^vantrel$' "a click on File"
+    for _ in $(seq "$1"); do
+        xdotool key Down
+    done
+    xdotool key Return
+}
+
+# Waits for the dialog with this title and gives it the keyboard, as a window manager would; on a
+# busy machine the program's own request for it can come after the first keys.
+wait_for_dialog() {
+    wait_shown "^$1\$" "$2"
+    xdotool windowfocus --sync "$(other_windows "^$1\$" | head -1)"
+    sleep 0.5
+}
+
+# Types a file's name into the file dialog with this title and presses Return until the dialog
+# closes: when the name's completion list pops up late, the first Return only closes that list.
+choose_file() {
+    xdotool type --delay 2 "$2"
+    for _ in $(seq 5); do
+        xdotool key Return
+        for _ in $(seq 50); do
+            other_windows "^$1\$" >/dev/null || return
+            sleep 0.1
+        done
+    done
+    fail "the dialog $1 stayed open with $2 typed"
 }
