@@ -87,8 +87,8 @@ void commandsAgainstTheirUndo(const std::string& file, int count) {
                 "%8s          history %.1f MiB, holding a list of %.1f MiB (%.2fx)\n",
                 count, openTime * 1e3, openUndo * 1e3, openUndo / openTime, openRedo * 1e3, "",
                 shiftTime * 1e3, shiftUndo * 1e3, shiftUndo / shiftTime, shiftRedo * 1e3, "",
-                static_cast<double>(bytes) / (1 << 20), static_cast<double>(lists) / 2 / (1 << 20),
-                static_cast<double>(bytes) / static_cast<double>(lists));
+                static_cast<double>(bytes) / (1 << 20), static_cast<double>(list) / (1 << 20),
+                static_cast<double>(bytes) / static_cast<double>(list));
     if (!w.dialogs.log.filter("error").isEmpty())
         std::exit(1);
 }
