@@ -3,6 +3,7 @@
 // of Open subfile and of Eltol against their Undo and Redo, the history's bytes against the lists
 // it holds, and the longest wait of an Add on the main thread with no history, with the history,
 // and with the history while recovery copies are being written.
+#include "bench/OrdinaryEntry.h"
 #include "core/SubtitleWriter.h"
 #include "core/storage/HeapAdvice.h"
 #include "tests/ui/TestWindow.h"
@@ -32,14 +33,8 @@ double seconds(const std::function<void()>& work) {
 
 std::string writeList(const QTemporaryDir& dir, int count) {
     EntryList list;
-    for (int i = 0; i < count; ++i) {
-        SubtitleEntry e;
-        e.setTimes(digitsFromSeconds(0.08 * i), digitsFromSeconds(0.08 * i + 0.05));
-        e.firstLine = "A first line of subtitle text";
-        if (i % 3 == 0)
-            e.secondLine = "and a second one";
-        list.append(e);
-    }
+    for (int i = 0; i < count; ++i)
+        list.append(ordinaryEntry(i, 0.08, 0.05));
     const std::string name = QFile::encodeName(dir.filePath("list.srt")).toStdString();
     writeSubtitleFile(list, name);
     return name;

@@ -1,5 +1,6 @@
 // The table refills over a fake player, offscreen. Each round includes flush(), the one update
 // the view gets for the whole refill, so the figures cover what the user waits for.
+#include "bench/OrdinaryEntry.h"
 #include "tests/ui/TestWindow.h"
 
 #include <QApplication>
@@ -15,14 +16,8 @@ struct Window : TestWindow {
 
 void fillList(SubtitleDocument& document, int count) {
     document.startNewList();
-    for (int i = 0; i < count; ++i) {
-        SubtitleEntry e;
-        e.setTimes(digitsFromSeconds(2.0 * i), digitsFromSeconds(2.0 * i + 1.5));
-        e.firstLine = "A first line of subtitle text";
-        if (i % 3 == 0)
-            e.secondLine = "and a second one";
-        document.appendEntry(e);
-    }
+    for (int i = 0; i < count; ++i)
+        document.appendEntry(ordinaryEntry(i, 2.0, 1.5));
 }
 
 void BM_FillGrid(benchmark::State& state) {
