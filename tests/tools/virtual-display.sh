@@ -49,22 +49,27 @@ other_windows() {
     xdotool search --onlyvisible --pid "$pid" --name "$1" 2>/dev/null | grep -vx "$window"
 }
 
-# Waits until the program shows a window other than the main one whose title matches; a slow
-# build (the sanitizers) may take seconds where a release build takes none.
-wait_shown() {
-    for _ in $(seq 300); do
-        other_windows "$1" >/dev/null && return
+# Whether, within this many tenths of a second, a window other than the main one whose title
+# matches comes to be shown or gone; a slow build (the sanitizers) may take seconds where a
+# release build takes none.
+windows_become() {
+    for _ in $(seq "$3"); do
+        if other_windows "$2" >/dev/null; then
+            [ "$1" = shown ] && return 0
+        else
+            [ "$1" = gone ] && return 0
+        fi
         sleep 0.1
     done
-    fail "$2 showed no window"
+    return 1
+}
+
+wait_shown() {
+    windows_become shown "$1" 300 || fail "$2 showed no window"
 }
 
 wait_gone() {
-    for _ in $(seq 300); do
-        other_windows "$1" >/dev/null || return
-        sleep 0.1
-    done
-    fail "$2 stayed open"
+    windows_become gone "$1" 300 || fail "$2 stayed open"
 }
 
 # The File menu's item at this place, by the keyboard, once no other window is open. The menu's
@@ -92,10 +97,7 @@ choose_file() {
     xdotool type --delay 2 "$2"
     for _ in $(seq 5); do
         xdotool key Return
-        for _ in $(seq 50); do
-            other_windows "^$1\$" >/dev/null || return
-            sleep 0.1
-        done
+        windows_become gone "^$1\$" 50 && return
     done
     fail "the dialog $1 stayed open with $2 typed"
 }
