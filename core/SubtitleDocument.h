@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ChangeRecord.h"
 #include "core/CharsetDetector.h"
 #include "core/DocumentListener.h"
 #include "core/EntryList.h"
@@ -35,36 +36,6 @@ enum class AppendOutcome {
     Appended,
     // A block did not start after the list's last finish; the blocks before it were added.
     StoppedAtTimeOrder,
-};
-
-class SubtitleDocument;
-
-// One change of a document's entries, to be taken back and made again. undo() is called only
-// while the entries stand as the change left them, and redo() while they stand as undo() left
-// them.
-class EntryChange {
-public:
-    virtual ~EntryChange() = default;
-    virtual void undo(SubtitleDocument& document) = 0;
-    virtual void redo(SubtitleDocument& document) = 0;
-    // The memory it keeps besides the document's.
-    virtual std::size_t bytes() const = 0;
-};
-
-// The changes of the entries that one command made, taken back and made again as one.
-class ChangeRecord {
-public:
-    bool empty() const { return m_changes.empty(); }
-    void undo(SubtitleDocument& document);
-    void redo(SubtitleDocument& document);
-    std::size_t bytes() const;
-
-private:
-    friend class SubtitleDocument;
-    std::vector<std::unique_ptr<EntryChange>> m_changes;
-    // Once the list was replaced as a whole, taking that back and making it again covers every
-    // later change too.
-    bool m_listReplaced = false;
 };
 
 // The subtitle being edited: its entries in their character set, the entry being composed,
