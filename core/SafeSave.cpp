@@ -2,6 +2,7 @@
 
 #include "core/Errors.h"
 #include "core/FileDescriptor.h"
+#include "core/UserFolders.h"
 
 #include <atomic>
 #include <cerrno>
@@ -280,7 +281,7 @@ public:
 private:
     static std::vector<std::string> places(const std::string& target) {
         std::vector<std::string> folders{folderOf(target)};
-        if (const std::string cache = cacheFolder(); !cache.empty()) {
+        if (const std::string cache = cacheFolderFromEnvironment(); !cache.empty()) {
             ::mkdir(folderOf(cache).c_str(), 0700);
             folders.push_back(cache);
             ::mkdir(cache.c_str(), 0700);
@@ -438,14 +439,4 @@ void writeAll(int fd, std::string_view bytes, const std::string& fileName) {
             throw IoError::fromErrno(put < 0 ? errno : ENOSPC, fileName);
         done += static_cast<std::size_t>(put);
     }
-}
-
-std::string cacheFolder() {
-    const char* cache = std::getenv("XDG_CACHE_HOME");
-    const char* home = std::getenv("HOME");
-    if (cache && cache[0] == '/')
-        return std::string(cache) + "/vantrel";
-    if (home && home[0] == '/')
-        return std::string(home) + "/.cache/vantrel";
-    return {};
 }

@@ -36,7 +36,3 @@ bool nameIsTaken(const std::string& fileName);
 // Writes all of `bytes` to `fd`, going on after an interruption. Raises IoError naming
 // `fileName`, with ENOSPC when the file takes no more bytes without saying why.
 void writeAll(int fd, std::string_view bytes, const std::string& fileName);
-
-// $XDG_CACHE_HOME/vantrel, or ~/.cache/vantrel; empty when neither variable holds an absolute
-// folder.
-std::string cacheFolder();

@@ -1,5 +1,6 @@
 #include "core/RecoveryFolder.h"
 #include "core/SubtitleDocument.h"
+#include "core/UserFolders.h"
 #include "core/storage/HeapAdvice.h"
 #include "playback/MpvPlayer.h"
 #include "ui/ApplicationSetup.h"
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
     SubtitleDocument document(CharsetFallback::fromEnvironment());
     MainWindow window(document, std::move(player), dialogs);
     window.keepRecoveryCopiesIn(RecoveryFolder::locationFromEnvironment());
+    window.keepAnalysisResultsIn(cacheFolderFromEnvironment());
     dialogs.setParentWindow(&window);
     window.show();
     return QApplication::exec();
