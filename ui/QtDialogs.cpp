@@ -1,6 +1,6 @@
 #include "ui/QtDialogs.h"
 
-#include "core/Messages.h"
+#include "ui/Labels.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -75,8 +75,8 @@ QString QtDialogs::exportFileName(const QStringList& filters, int& filter) {
 std::optional<int> QtDialogs::chooseRecoveryCopy(const QStringList& columns,
                                                  const QList<QStringList>& rows) {
     QDialog dialog(m_parent);
-    dialog.setWindowTitle(QString::fromUtf8(
-        messages::kRecoverTitle.data(), static_cast<qsizetype>(messages::kRecoverTitle.size())));
+    dialog.setWindowTitle(QString::fromUtf8(labels::kRecoverTitle.data(),
+                                            static_cast<qsizetype>(labels::kRecoverTitle.size())));
     auto* list = new QTreeWidget(&dialog);
     list->setObjectName(QStringLiteral("recoveryCopies"));
     list->setRootIsDecorated(false);

@@ -1,9 +1,9 @@
 #include "ui/TimingCheckWindow.h"
 
-#include "core/Messages.h"
 #include "core/SubtitleDocument.h"
 #include "ui/DisplayText.h"
 #include "ui/GraphemeCount.h"
+#include "ui/Labels.h"
 #include "ui/TimingFindingsModel.h"
 
 #include <QDoubleSpinBox>
@@ -28,7 +28,7 @@ QString settingsKey(const char* name) {
 
 TimingCheckWindow::TimingCheckWindow(SubtitleDocument& document, QWidget* mainWindow)
     : QWidget(mainWindow, Qt::Window), m_document(document), m_check(countGraphemeClusters) {
-    setWindowTitle(text(messages::kTimingCheck) + QStringLiteral(" - Vantrel"));
+    setWindowTitle(text(labels::kTimingCheck) + QStringLiteral(" - Vantrel"));
     buildControls();
     m_checkTimer.setSingleShot(true);
     m_checkTimer.setInterval(0);
@@ -59,30 +59,30 @@ void TimingCheckWindow::buildControls() {
     m_charactersPerSecondBox = new QDoubleSpinBox(this);
     m_charactersPerSecondBox->setDecimals(1);
     m_charactersPerSecondBox->setRange(1, 99.9);
-    spinBox(m_charactersPerSecondBox, "maxCharactersPerSecondBox",
-            messages::kMaxCharactersPerSecond, limits, 0, 0);
+    spinBox(m_charactersPerSecondBox, "maxCharactersPerSecondBox", labels::kMaxCharactersPerSecond,
+            limits, 0, 0);
     m_maxLineLengthBox = new QSpinBox(this);
     m_maxLineLengthBox->setRange(1, 999);
-    spinBox(m_maxLineLengthBox, "maxLineLengthBox", messages::kMaxLineLength, limits, 0, 2);
+    spinBox(m_maxLineLengthBox, "maxLineLengthBox", labels::kMaxLineLength, limits, 0, 2);
     m_minDurationBox = new QDoubleSpinBox(this);
     m_minDurationBox->setDecimals(3);
     m_minDurationBox->setRange(0, 60);
     m_minDurationBox->setSingleStep(0.1);
-    spinBox(m_minDurationBox, "minDurationBox", messages::kMinDuration, limits, 1, 0);
+    spinBox(m_minDurationBox, "minDurationBox", labels::kMinDuration, limits, 1, 0);
     m_maxDurationBox = new QDoubleSpinBox(this);
     m_maxDurationBox->setDecimals(3);
     m_maxDurationBox->setRange(0.001, 600);
     m_maxDurationBox->setSingleStep(0.5);
-    spinBox(m_maxDurationBox, "maxDurationBox", messages::kMaxDuration, limits, 1, 2);
+    spinBox(m_maxDurationBox, "maxDurationBox", labels::kMaxDuration, limits, 1, 2);
     m_minGapBox = new QSpinBox(this);
     m_minGapBox->setRange(0, 100);
-    spinBox(m_minGapBox, "minGapBox", messages::kMinGap, limits, 2, 0);
+    spinBox(m_minGapBox, "minGapBox", labels::kMinGap, limits, 2, 0);
     limits->setColumnStretch(4, 1);
 
     m_model = new TimingFindingsModel(m_document, this);
     m_list = new QTreeView(this);
     m_list->setObjectName(QStringLiteral("timingFindings"));
-    m_list->setAccessibleName(text(messages::kTimingCheck));
+    m_list->setAccessibleName(text(labels::kTimingCheck));
     m_list->setModel(m_model);
     m_list->setRootIsDecorated(false);
     m_list->setItemsExpandable(false);
@@ -227,6 +227,6 @@ void TimingCheckWindow::check() {
     m_model->setFindings(
         m_check.run(m_document.entries(), m_document.charset(), m_limits, m_frameRate));
     const std::size_t found = m_model->findings().size();
-    m_summary->setText(found == 0 ? text(messages::kAllWithinLimits)
-                                  : text(messages::kEntriesOverLimits).arg(found));
+    m_summary->setText(found == 0 ? text(labels::kAllWithinLimits)
+                                  : text(labels::kEntriesOverLimits).arg(found));
 }

@@ -1,8 +1,8 @@
 #include "ui/TimingFindingsModel.h"
 
-#include "core/Messages.h"
 #include "core/SubtitleDocument.h"
 #include "ui/DisplayText.h"
+#include "ui/Labels.h"
 
 #include <QLocale>
 
@@ -43,15 +43,15 @@ int TimingFindingsModel::columnCount(const QModelIndex& parent) const {
 QString TimingFindingsModel::reasons(const TimingFinding& finding) {
     QStringList parts;
     if (finding.has(TimingProblem::TooFast))
-        parts << text(messages::kTooFast).arg(number(finding.charactersPerSecond, 1));
+        parts << text(labels::kTooFast).arg(number(finding.charactersPerSecond, 1));
     if (finding.has(TimingProblem::TooShort))
-        parts << text(messages::kTooShort).arg(number(finding.duration, 3));
+        parts << text(labels::kTooShort).arg(number(finding.duration, 3));
     if (finding.has(TimingProblem::TooLong))
-        parts << text(messages::kTooLong).arg(number(finding.duration, 3));
+        parts << text(labels::kTooLong).arg(number(finding.duration, 3));
     if (finding.has(TimingProblem::SmallGap))
-        parts << text(messages::kSmallGap).arg(number(finding.gap, 3));
+        parts << text(labels::kSmallGap).arg(number(finding.gap, 3));
     if (finding.has(TimingProblem::LongLine))
-        parts << text(messages::kLongLine).arg(finding.longestLine);
+        parts << text(labels::kLongLine).arg(finding.longestLine);
     return parts.join(QStringLiteral("; "));
 }
 
@@ -87,13 +87,13 @@ QVariant TimingFindingsModel::headerData(int section, Qt::Orientation orientatio
         return {};
     switch (section) {
     case EntryColumn:
-        return text(messages::kEntryColumn);
+        return text(labels::kEntryColumn);
     case StartColumn:
-        return text(messages::kStartColumn);
+        return text(labels::kStartColumn);
     case ReasonsColumn:
-        return text(messages::kReasonsColumn);
+        return text(labels::kReasonsColumn);
     case TextColumn:
-        return text(messages::kTextColumn);
+        return text(labels::kTextColumn);
     default:
         return {};
     }
