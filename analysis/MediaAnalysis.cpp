@@ -27,8 +27,8 @@ void MediaAnalysis::requestPeaks() {
     request(Task::Peaks, &Status::peaks);
 }
 
-void MediaAnalysis::requestSpectrogram() {
-    request(Task::Sonogram, &Status::spectrogram);
+void MediaAnalysis::requestSonogram() {
+    request(Task::Sonogram, &Status::sonogram);
 }
 
 void MediaAnalysis::requestSceneCuts() {
@@ -103,7 +103,7 @@ void MediaAnalysis::run() {
             readPeaks();
             break;
         case Task::Sonogram:
-            readSpectrogram();
+            readSonogram();
             break;
         case Task::SceneCuts:
             readSceneCuts();
@@ -161,23 +161,23 @@ void MediaAnalysis::readPeaks() {
     setState(&Status::peaks, TaskState::Done);
 }
 
-void MediaAnalysis::readSpectrogram() {
-    setState(&Status::spectrogram, TaskState::Running);
+void MediaAnalysis::readSonogram() {
+    setState(&Status::sonogram, TaskState::Running);
     try {
         MediaFile file(m_fileName, m_cancel);
-        m_spectrogram.reserve(static_cast<std::size_t>(std::ceil(file.duration() + 1) *
-                                                       Sonogram::kColumnsPerSecond));
-        SonogramBuilder builder(m_spectrogram);
+        m_sonogram.reserve(
+            static_cast<std::size_t>(std::ceil(file.duration() + 1) * Sonogram::kColumnsPerSecond));
+        SonogramBuilder builder(m_sonogram);
         AudioDecoder(SonogramBuilder::kSampleRate)
             .decode(
                 file, m_cancel, [&](const AudioBlock& block) { builder.add(block); },
-                [&](double done) { setDone(&Status::spectrogramDone, done); });
+                [&](double done) { setDone(&Status::sonogramDone, done); });
         builder.finish();
     } catch (const std::exception&) {
-        setState(&Status::spectrogram, TaskState::Failed);
+        setState(&Status::sonogram, TaskState::Failed);
         return;
     }
-    setState(&Status::spectrogram, TaskState::Done);
+    setState(&Status::sonogram, TaskState::Done);
 }
 
 void MediaAnalysis::readSceneCuts() {

@@ -17,7 +17,7 @@ enum class TaskState { NotAsked, Waiting, Running, Done, Failed };
 
 // The analysis of one video on a worker thread of its own, one task at a time: first the facts
 // of its container (instant), then what is asked for: the peaks of its sound (from the cache when
-// they are there), the spectrogram, the scene cuts. Results fill in while a task runs, so they
+// they are there), the sonogram, the scene cuts. Results fill in while a task runs, so they
 // can be drawn as they come; progress and state are read from any thread. Destroying it cancels
 // the task under way, within one packet's decoding, and waits for the thread.
 class MediaAnalysis {
@@ -25,11 +25,11 @@ public:
     struct Status {
         TaskState facts = TaskState::NotAsked;
         TaskState peaks = TaskState::NotAsked;
-        TaskState spectrogram = TaskState::NotAsked;
+        TaskState sonogram = TaskState::NotAsked;
         TaskState sceneCuts = TaskState::NotAsked;
         // How far each task has come, 0 to 1.
         double peaksDone = 0;
-        double spectrogramDone = 0;
+        double sonogramDone = 0;
         double sceneCutsDone = 0;
         bool peaksFromCache = false;
     };
@@ -42,7 +42,7 @@ public:
 
     // Each is done once; asking again while it waits, runs or is done changes nothing.
     void requestPeaks();
-    void requestSpectrogram();
+    void requestSonogram();
     void requestSceneCuts();
 
     const std::string& fileName() const { return m_fileName; }
@@ -55,7 +55,7 @@ public:
     MediaFacts facts() const;
     std::vector<double> sceneCuts() const;
     const AudioPeaks& peaks() const { return m_peaks; }
-    const Sonogram& spectrogram() const { return m_spectrogram; }
+    const Sonogram& sonogram() const { return m_sonogram; }
 
 private:
     enum class Task { Peaks, Sonogram, SceneCuts };
@@ -64,7 +64,7 @@ private:
     void run();
     void readFacts();
     void readPeaks();
-    void readSpectrogram();
+    void readSonogram();
     void readSceneCuts();
     void setState(TaskState Status::*state, TaskState value);
     void setDone(double Status::*done, double value);
@@ -74,7 +74,7 @@ private:
     const AnalysisCache m_cache;
     std::atomic<bool> m_cancel{false};
     AudioPeaks m_peaks;
-    Sonogram m_spectrogram;
+    Sonogram m_sonogram;
 
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_changed;

@@ -56,8 +56,8 @@ struct SonogramBuilder::Fft {
     fftwf_plan plan = nullptr;
 };
 
-SonogramBuilder::SonogramBuilder(Sonogram& spectrogram)
-    : m_spectrogram(spectrogram), m_fft(std::make_unique<Fft>()), m_window(kWindow),
+SonogramBuilder::SonogramBuilder(Sonogram& sonogram)
+    : m_sonogram(sonogram), m_fft(std::make_unique<Fft>()), m_window(kWindow),
       m_ring(kWindow, 0.0f) {
     for (int i = 0; i < kWindow; ++i)
         m_window[i] = 0.5f - 0.5f * std::cos(2 * std::numbers::pi_v<float> * i / (kWindow - 1));
@@ -130,6 +130,6 @@ void SonogramBuilder::finish() {
 }
 
 void SonogramBuilder::flush() {
-    m_spectrogram.append(m_pending.data(), m_pending.size() / Sonogram::kBands);
+    m_sonogram.append(m_pending.data(), m_pending.size() / Sonogram::kBands);
     m_pending.clear();
 }

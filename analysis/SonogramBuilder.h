@@ -15,7 +15,7 @@ public:
     static constexpr int kSampleRate = 16000;
     static constexpr int kWindow = 1024;
 
-    explicit SonogramBuilder(Sonogram& spectrogram);
+    explicit SonogramBuilder(Sonogram& sonogram);
     ~SonogramBuilder();
     SonogramBuilder(const SonogramBuilder&) = delete;
     SonogramBuilder& operator=(const SonogramBuilder&) = delete;
@@ -31,7 +31,7 @@ private:
     void column();
     void flush();
 
-    Sonogram& m_spectrogram;
+    Sonogram& m_sonogram;
     std::unique_ptr<Fft> m_fft;
     std::vector<float> m_window;
     // The last kWindow samples, oldest first from m_next.

@@ -140,8 +140,8 @@ void TimelineView::setFollowing(bool following) {
         keepPositionInView();
 }
 
-void TimelineView::setSpectrogramShown(bool shown) {
-    m_spectrogramShown = shown;
+void TimelineView::setSonogramShown(bool shown) {
+    m_sonogramShown = shown;
     contentChanged();
 }
 
@@ -451,8 +451,8 @@ void TimelineView::drawBackground(const QRect& strip) {
     painter.fillRect(strip, kBackground);
     const QRect area(0, kRulerHeight, width(), height() - kRulerHeight);
     if (m_analysis) {
-        if (m_spectrogramShown)
-            drawSpectrogram(painter, area, strip);
+        if (m_sonogramShown)
+            drawSonogram(painter, area, strip);
         else
             drawWaveform(painter, area, strip);
     }
@@ -498,10 +498,10 @@ void TimelineView::drawWaveform(QPainter& painter, const QRect& area, const QRec
     painter.drawLines(rmsLines.data(), static_cast<int>(rmsLines.size()));
 }
 
-void TimelineView::drawSpectrogram(QPainter& painter, const QRect& area, const QRect& strip) const {
+void TimelineView::drawSonogram(QPainter& painter, const QRect& area, const QRect& strip) const {
     QImage image(strip.width(), Sonogram::kBands, QImage::Format_RGB32);
     image.fill(m_colours[0]);
-    m_analysis->spectrogram().read([&](const std::uint8_t* bands, std::size_t columns) {
+    m_analysis->sonogram().read([&](const std::uint8_t* bands, std::size_t columns) {
         for (int x = 0; x < strip.width(); ++x) {
             const double column = secondsAt(strip.left() + x) * Sonogram::kColumnsPerSecond;
             if (column < 0)

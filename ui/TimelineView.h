@@ -12,7 +12,7 @@
 class MediaAnalysis;
 class SubtitleDocument;
 
-// The video's time drawn left to right: the waveform of its sound or its spectrogram, the entries
+// The video's time drawn left to right: the waveform of its sound or its sonogram, the entries
 // as shaded spans with their text, keyframes and scene cuts, and the playback position.
 //
 // A click moves the position there; a drag across it chooses a span; a drag of an entry's edge
@@ -38,7 +38,7 @@ public:
     // The position line, moving on between the player's reports while playing.
     double shownPosition() const;
     void setFollowing(bool following);
-    void setSpectrogramShown(bool shown);
+    void setSonogramShown(bool shown);
     // Entries by index, from `first` to `last`; none when first is below 0.
     void showSelection(int first, int last);
     int selectedEntry() const { return m_selectedFirst; }
@@ -85,7 +85,7 @@ private:
     void updateBackground();
     void drawBackground(const QRect& strip);
     void drawWaveform(QPainter& painter, const QRect& area, const QRect& strip) const;
-    void drawSpectrogram(QPainter& painter, const QRect& area, const QRect& strip) const;
+    void drawSonogram(QPainter& painter, const QRect& area, const QRect& strip) const;
     void drawRuler(QPainter& painter, const QRect& strip) const;
     void drawEntries(QPainter& painter, const QRect& area, const QRect& strip) const;
 
@@ -100,7 +100,7 @@ private:
     std::int64_t m_firstPixel = 0;
     double m_secondsPerPixel = 0.01;
     bool m_following = false;
-    bool m_spectrogramShown = false;
+    bool m_sonogramShown = false;
     int m_selectedFirst = -1;
     int m_selectedLast = -1;
 

@@ -178,12 +178,12 @@ TEST(Sonogram, TheToneShowsInItsBandAndSilenceShowsNothing) {
     TempFolder folder;
     const std::string clip = makeTones(folder);
     MediaAnalysis analysis(clip, "");
-    analysis.requestSpectrogram();
-    ASSERT_EQ(analysed(analysis).spectrogram, TaskState::Done);
+    analysis.requestSonogram();
+    ASSERT_EQ(analysed(analysis).sonogram, TaskState::Done);
     const int band =
         static_cast<int>(std::floor(Sonogram::kBands * std::log(440 / Sonogram::kLowestHz) /
                                     std::log(Sonogram::kHighestHz / Sonogram::kLowestHz)));
-    analysis.spectrogram().read([&](const std::uint8_t* bands, std::size_t columns) {
+    analysis.sonogram().read([&](const std::uint8_t* bands, std::size_t columns) {
         EXPECT_NEAR(static_cast<double>(columns) / Sonogram::kColumnsPerSecond, 4.0, 0.1);
         const auto at = [&](double t) {
             return bands +
@@ -274,11 +274,11 @@ TEST(Analysis, FilesWithoutReadableSoundEndAsFailedAndTheRestGoesOn) {
         SCOPED_TRACE(c.name);
         MediaAnalysis analysis(c.file, folder.file("cache"));
         analysis.requestPeaks();
-        analysis.requestSpectrogram();
+        analysis.requestSonogram();
         const MediaAnalysis::Status status = analysed(analysis);
         EXPECT_EQ(status.facts, c.facts);
         EXPECT_EQ(status.peaks, TaskState::Failed);
-        EXPECT_EQ(status.spectrogram, TaskState::Failed);
+        EXPECT_EQ(status.sonogram, TaskState::Failed);
     }
     EXPECT_FALSE(std::filesystem::exists(folder.file("cache")));
 }
