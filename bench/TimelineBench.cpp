@@ -10,9 +10,12 @@
 #include "bench/EventLoopTime.h"
 #include "core/SubtitleDocument.h"
 #include "tests/analysis/TestMedia.h"
+#include "tests/ui/FakeDialogs.h"
 #include "tests/ui/FakePlayer.h"
 #include "ui/TimelineView.h"
 #include "ui/TimelineWindow.h"
+#include "ui/VideoFacts.h"
+#include "ui/commands/CommandContext.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -39,14 +42,14 @@ double since(Clock::time_point start) {
 // with peaks to draw: with an empty cache, and again with the peaks kept.
 class FirstPicture : public QObject {
 public:
-    explicit FirstPicture(TimelineWindow& window) : m_window(window) {
+    FirstPicture(TimelineWindow& window, VideoFacts& video) : m_video(video) {
         window.view()->installEventFilter(this);
     }
 
     double measure(const QString& film) {
         m_painted = false;
         m_start = Clock::now();
-        m_window.setVideo(film);
+        m_video.setVideo(film);
         while (!m_painted)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
         return std::chrono::duration<double, std::milli>(m_painted_at - m_start).count();
@@ -54,8 +57,8 @@ public:
 
 protected:
     bool eventFilter(QObject* object, QEvent* event) override {
-        if (event->type() == QEvent::Paint && !m_painted && m_window.analysis() &&
-            m_window.analysis()->peaks().count() > 0) {
+        if (event->type() == QEvent::Paint && !m_painted && m_video.analysis() &&
+            m_video.analysis()->peaks().count() > 0) {
             m_painted = true;
             m_painted_at = Clock::now();
         }
@@ -63,7 +66,7 @@ protected:
     }
 
 private:
-    TimelineWindow& m_window;
+    VideoFacts& m_video;
     bool m_painted = false;
     Clock::time_point m_start;
     Clock::time_point m_painted_at;
@@ -152,12 +155,21 @@ int main(int argc, char** argv) {
         FakePlayer player;
         QWidget main;
         main.resize(1280, 600);
-        TimelineWindow window(empty, player, windowCache.path().toStdString(), &main);
+        FakeDialogs dialogs;
+        VideoFacts video;
+        video.keepResultsIn(windowCache.path().toStdString());
+        CommandContext context{.document = empty,
+                               .player = player,
+                               .dialogs = dialogs,
+                               .mainWindow = &main,
+                               .video = &video};
+        TimelineWindow window(empty, player, video, context, &main);
+        context.timeline = &window;
         window.showAndRaise();
         runFor(100);
-        FirstPicture first(window);
+        FirstPicture first(window, video);
         windowFirst = first.measure(QString::fromStdString(film));
-        window.setVideo({});
+        video.setVideo({});
         runFor(100);
         // The first decoding was cancelled and kept nothing: this one keeps the peaks.
         MediaAnalysis keep(film, windowCache.path().toStdString());

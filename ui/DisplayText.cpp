@@ -10,3 +10,9 @@ QString displayText(const TextCharset& charset, std::string_view bytes) {
         *out++ = QChar(static_cast<char16_t>(charset.character(static_cast<unsigned char>(b))));
     return text;
 }
+
+QLocale userLocale() {
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
+    return locale;
+}

@@ -3,11 +3,11 @@
 #include <ctime>
 #include <utility>
 
-RecoveryKeeper::RecoveryKeeper(SubtitleDocument& document, const std::string& folder,
+RecoveryKeeper::RecoveryKeeper(SubtitleDocument& document, const std::string& folder, int delayMs,
                                QObject* parent)
     : QObject(parent), m_document(document), m_folder(folder) {
     m_timer.setSingleShot(true);
-    m_timer.setInterval(kDelayMs);
+    m_timer.setInterval(delayMs);
     connect(&m_timer, &QTimer::timeout, this, &RecoveryKeeper::writeCurrentList);
     if (!folder.empty())
         m_document.addListener(*this);

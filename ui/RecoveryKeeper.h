@@ -25,8 +25,9 @@ class RecoveryKeeper : public QObject, private DocumentListener {
 public:
     static constexpr int kDelayMs = 1500;
 
-    // No copies are kept when `folder` is empty.
-    RecoveryKeeper(SubtitleDocument& document, const std::string& folder,
+    // No copies are kept when `folder` is empty; a change is written `delayMs` after it, with
+    // the changes that follow within that time.
+    RecoveryKeeper(SubtitleDocument& document, const std::string& folder, int delayMs = kDelayMs,
                    QObject* parent = nullptr);
     ~RecoveryKeeper() override;
 

@@ -1,5 +1,7 @@
 #include "ui/UndoKeys.h"
 
+#include "ui/commands/Command.h"
+
 #include <QEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -23,11 +25,13 @@ protected:
             return false;
         const auto* key = static_cast<QKeyEvent*>(event);
         const auto* edit = static_cast<QLineEdit*>(watched);
-        const bool fieldTakesIt = (isOneOf(key, kUndoKeys) && key->matches(QKeySequence::Undo) &&
-                                   edit->isUndoAvailable()) ||
-                                  (isOneOf(key, kRedoKeys) && key->matches(QKeySequence::Redo) &&
-                                   edit->isRedoAvailable());
-        if (fieldTakesIt || !(isOneOf(key, kUndoKeys) || isOneOf(key, kRedoKeys)))
+        const auto& undoKeys = command("undo").keys;
+        const auto& redoKeys = command("redo").keys;
+        const bool fieldTakesIt =
+            (isOneOf(key, undoKeys) && key->matches(QKeySequence::Undo) &&
+             edit->isUndoAvailable()) ||
+            (isOneOf(key, redoKeys) && key->matches(QKeySequence::Redo) && edit->isRedoAvailable());
+        if (fieldTakesIt || !(isOneOf(key, undoKeys) || isOneOf(key, redoKeys)))
             return false;
         // Left unaccepted, the key goes on to the window's shortcut.
         event->ignore();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/UserFolders.h"
 #include "playback/CaptionWatcher.h"
 #include "tests/ui/FakeDialogs.h"
 #include "tests/ui/FakePlayer.h"
@@ -9,6 +10,7 @@
 #include "ui/TimelineView.h"
 #include "ui/TimelineWindow.h"
 #include "ui/TimingCheckWindow.h"
+#include "ui/VideoFacts.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -107,12 +109,16 @@ struct DialogControls {
 
 // The timeline window's controls.
 struct TimelineControls {
-    explicit TimelineControls(MainWindow& w) : window(*find<TimelineWindow>(w, "timelineWindow")) {}
+    explicit TimelineControls(MainWindow& w)
+        : window(*find<TimelineWindow>(w, "timelineWindow")),
+          video(*find<VideoFacts>(w, "videoFacts")) {}
 
     TimelineWindow& window;
+    // What the timeline draws and the snapping commands use.
+    VideoFacts& video;
     TimelineView* view = find<TimelineView>(window, "timelineView");
     QCheckBox* followCheck = find<QCheckBox>(window, "followCheck");
-    QCheckBox* spectrogramCheck = find<QCheckBox>(window, "spectrogramCheck");
+    QCheckBox* sonogramCheck = find<QCheckBox>(window, "sonogramCheck");
     QPushButton* sceneCutsButton = find<QPushButton>(window, "sceneCutsButton");
     QPushButton* startToPreviousShotButton = find<QPushButton>(window, "startToPreviousShotButton");
     QPushButton* startToNextShotButton = find<QPushButton>(window, "startToNextShotButton");
@@ -152,7 +158,9 @@ private:
     std::unique_ptr<MainWindow> makeWindow() {
         auto fake = std::make_unique<FakePlayer>();
         player = fake.get();
-        return std::make_unique<MainWindow>(document, std::move(fake), dialogs);
+        auto made = std::make_unique<MainWindow>(document, std::move(fake), dialogs);
+        made->keepAnalysisResultsIn(cacheFolderFromEnvironment());
+        return made;
     }
 };
 

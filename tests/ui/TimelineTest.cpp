@@ -54,7 +54,7 @@ struct Timeline : TestWindow {
     void openVideo(const QString& clip) {
         dialogs.openAnswers = {clip};
         controls.openVideoAction->trigger();
-        QTRY_VERIFY_WITH_TIMEOUT(timeline.window.analysis() && !timeline.window.analysis()->busy(),
+        QTRY_VERIFY_WITH_TIMEOUT(timeline.video.analysis() && !timeline.video.analysis()->busy(),
                                  20000);
         QTest::qWait(100); // the window's next look at the analysis
     }
@@ -362,7 +362,7 @@ void TimelineTest::snapsMoveTheFieldsToShotChanges() {
     QFETCH(QString, after);
     Timeline w;
     w.openVideo(clipIn(m_folder, "keyframes.avi", 4, false));
-    QCOMPARE(w.timeline.window.shotChanges(), std::vector<double>({0, 1, 2, 3}));
+    QCOMPARE(w.timeline.video.shotChanges(), std::vector<double>({0, 1, 2, 3}));
     QLineEdit* edit = field == "start" ? w.controls.startTimeEdit : w.controls.finishTimeEdit;
     QLineEdit* other = field == "start" ? w.controls.finishTimeEdit : w.controls.startTimeEdit;
     other->setText("untouched");
@@ -416,7 +416,7 @@ void TimelineTest::videoWithoutSoundShowsTheLine() {
 void TimelineTest::waveformFillsIn() {
     Timeline w;
     w.openVideo(clipIn(m_folder, "tone.avi", 3, true));
-    const MediaAnalysis& analysis = *w.timeline.window.analysis();
+    const MediaAnalysis& analysis = *w.timeline.video.analysis();
     QCOMPARE(analysis.status().peaks, TaskState::Done);
     QCOMPARE(w.timeline.statusLabel->text(), QString());
     // The tone fills the middle of the view in the waveform's colours; past its end, nothing.
@@ -425,9 +425,9 @@ void TimelineTest::waveformFillsIn() {
     const auto loud = [&](int x) { return qGreen(picture.pixel(x, y)) > 100; };
     QVERIFY(loud(50) && loud(250));
     QVERIFY(!loud(320));
-    w.timeline.spectrogramCheck->click();
-    QTRY_COMPARE_WITH_TIMEOUT(analysis.status().spectrogram, TaskState::Done, 20000);
-    QVERIFY(analysis.spectrogram().count() > 0);
+    w.timeline.sonogramCheck->click();
+    QTRY_COMPARE_WITH_TIMEOUT(analysis.status().sonogram, TaskState::Done, 20000);
+    QVERIFY(analysis.sonogram().count() > 0);
 }
 
 QTEST_MAIN(TimelineTest)

@@ -303,7 +303,7 @@ void TimingKeysTest::nextStartIsTwoFramesOfTheVideoLater() {
     TimelineControls timeline(*w.window);
     w.dialogs.openAnswers = {clipAtRate(*m_dir, 24)};
     w.controls.openVideoAction->trigger();
-    QTRY_COMPARE_WITH_TIMEOUT(timeline.window.frameRate(), 24.0, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(timeline.video.frameRate(), 24.0, 20000);
 
     w.player->position = 2;
     w.controls.startTimeEdit->setText("00:00:01:000");

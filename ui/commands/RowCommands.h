@@ -1,0 +1,8 @@
+#pragma once
+
+struct CommandContext;
+
+// Selects the entry's row and moves the video to its start.
+void goToEntry(CommandContext& context, int index);
+// Gives the entry new times in its place, or tells why not.
+void retimeEntry(CommandContext& context, int index, double start, double finish);
