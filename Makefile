@@ -29,6 +29,7 @@ run: deps-run build/release/build.ninja
 	fi
 
 test: deps
+	scripts/format --check
 	cmake --preset debug
 	$(CMAKE_BUILD) debug
 	ctest --preset debug
@@ -99,8 +100,9 @@ fuzz: deps
 	$(CMAKE_BUILD) fuzz
 	scripts/fuzz 600
 
+# Every source folder; `make test` fails, naming the file, when one is not formatted so.
 format:
-	find core playback ui tools bench fuzz tests -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+	scripts/format
 
 clean:
 	rm -rf build

@@ -50,7 +50,6 @@ std::int64_t shifted(std::int64_t time, std::int64_t amount, bool add) {
     return result;
 }
 
-
 bool inNormalForm(const TimeDigits& t) {
     unsigned value = 0;
     return t.hours.fullOfDigits(value) && t.minutes.fullOfDigits(value) &&
