@@ -11,7 +11,7 @@
 #include "core/SubtitleDocument.h"
 #include "core/SubtitleWriter.h"
 #include "formats/SubtitleImport.h"
-#include "tests/core/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 #include <algorithm>
 #include <chrono>

@@ -9,7 +9,7 @@
 #include "analysis/MediaAnalysis.h"
 #include "bench/EventLoopTime.h"
 #include "core/SubtitleDocument.h"
-#include "tests/analysis/TestMedia.h"
+#include "tests/support/Programs.h"
 #include "tests/ui/FakeDialogs.h"
 #include "tests/ui/FakePlayer.h"
 #include "ui/TimelineView.h"

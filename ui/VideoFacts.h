@@ -34,6 +34,9 @@ public:
 
     // The analysis under way or done, for drawing what it found; none without a video.
     const MediaAnalysis* analysis() const { return m_analysis.get(); }
+    // Whether it still looks for what the analysis finds; once it stops, it has taken all there
+    // is until something more is asked for.
+    bool lookingForResults() const { return m_poll.isActive(); }
     // Whether the container's facts have been read.
     bool factsKnown() const { return m_factsTaken; }
     // Frames a second; 0 while unknown.

@@ -5,8 +5,8 @@
 #include "analysis/MediaAnalysis.h"
 #include "analysis/PeakBuilder.h"
 #include "analysis/SonogramBuilder.h"
-#include "tests/analysis/TestMedia.h"
-#include "tests/core/TempFolder.h"
+#include "tests/support/Programs.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Taking a command's changes back and making them again, and replacing an entry in place.
 #include "core/Errors.h"
 #include "core/SubtitleDocument.h"
-#include "tests/core/TempFolder.h"
 #include "tests/core/TestEntries.h"
+#include "tests/support/TempFolder.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -5,8 +5,8 @@
 #include "core/SubtitleReader.h"
 #include "core/TextCharset.h"
 #include "core/Utf8.h"
-#include "tests/core/TempFolder.h"
 #include "tests/core/TestEntries.h"
+#include "tests/support/TempFolder.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // The document's commands, their outcomes and what its listeners are told.
 #include "core/Errors.h"
 #include "core/SubtitleDocument.h"
-#include "tests/core/TempFolder.h"
 #include "tests/core/TestEntries.h"
+#include "tests/support/TempFolder.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

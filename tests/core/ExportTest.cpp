@@ -4,8 +4,8 @@
 #include "core/Errors.h"
 #include "core/SubtitleDocument.h"
 #include "core/storage/TextArena.h"
-#include "tests/core/TempFolder.h"
 #include "tests/core/TestEntries.h"
+#include "tests/support/TempFolder.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

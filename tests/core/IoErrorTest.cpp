@@ -1,5 +1,5 @@
 #include "core/Errors.h"
-#include "tests/core/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

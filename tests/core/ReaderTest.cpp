@@ -1,9 +1,9 @@
 #include "core/Errors.h"
 #include "core/LineReader.h"
 #include "core/SubtitleReader.h"
-#include "tests/core/ChildProcess.h"
-#include "tests/core/TempFolder.h"
 #include "tests/core/TestEntries.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/TempFolder.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

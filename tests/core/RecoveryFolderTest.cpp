@@ -3,8 +3,8 @@
 #include "core/RecoveryFolder.h"
 #include "core/Errors.h"
 #include "core/SubtitleWriter.h"
-#include "tests/core/TempFolder.h"
 #include "tests/core/TestEntries.h"
+#include "tests/support/TempFolder.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

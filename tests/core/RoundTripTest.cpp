@@ -1,8 +1,8 @@
 #include "core/Errors.h"
 #include "core/SubtitleReader.h"
 #include "core/SubtitleWriter.h"
-#include "tests/core/TempFolder.h"
 #include "tests/core/TestEntries.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

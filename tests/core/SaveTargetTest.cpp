@@ -3,9 +3,9 @@
 #include "core/Errors.h"
 #include "core/SafeSave.h"
 #include "core/SubtitleWriter.h"
-#include "tests/core/ChildProcess.h"
-#include "tests/core/TempFolder.h"
 #include "tests/core/TestEntries.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include "core/SubtitleDocument.h"
 #include "formats/ImportError.h"
 #include "formats/SubtitleImport.h"
-#include "tests/core/TempFolder.h"
 #include "tests/formats/ReadBack.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

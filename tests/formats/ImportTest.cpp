@@ -3,9 +3,9 @@
 #include "core/Errors.h"
 #include "formats/ImportError.h"
 #include "formats/SubtitleImport.h"
-#include "tests/core/ChildProcess.h"
-#include "tests/core/TempFolder.h"
-#include "tests/formats/Programs.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/RequireProgram.h"
+#include "tests/support/TempFolder.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

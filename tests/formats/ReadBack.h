@@ -2,8 +2,8 @@
 
 #include "core/EntryList.h"
 #include "core/TextCharset.h"
-#include "tests/core/TempFolder.h"
-#include "tests/formats/Programs.h"
+#include "tests/support/RequireProgram.h"
+#include "tests/support/TempFolder.h"
 
 #include <cmath>
 #include <cstdint>

@@ -2,8 +2,8 @@
 #include "tests/formats/ReadBack.h"
 #include "core/Export.h"
 #include "formats/SubtitleImport.h"
-#include "tests/core/TempFolder.h"
 #include "tests/core/TestEntries.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

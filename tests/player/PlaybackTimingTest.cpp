@@ -78,14 +78,15 @@ void PlaybackTimingTest::speedShowsBesideThePositionAndPlaybackFollowsIt() {
 
     // At half speed the position never moves faster than half the clock, however busy the
     // machine; it still moves.
-    QTest::qWait(300);
+    const double start = real.player->currentPosition();
+    QTRY_VERIFY_WITH_TIMEOUT(real.player->currentPosition() > start, waitMs);
     const double from = real.player->currentPosition();
     QElapsedTimer clock;
     clock.start();
-    QTest::qWait(1500);
+    QTRY_VERIFY_WITH_TIMEOUT(real.player->currentPosition() - from >= 0.5, waitMs);
     const double moved = real.player->currentPosition() - from;
     const double seconds = clock.elapsed() / 1000.0;
-    QVERIFY2(moved > 0.1 && moved < 0.5 * seconds + 0.1,
+    QVERIFY2(moved < 0.5 * seconds + 0.1,
              qPrintable(QString("%1 s in %2 s").arg(moved).arg(seconds)));
 
     press(real.controls.firstLineEdit, Qt::ControlModifier | Qt::Key_0);

@@ -13,20 +13,6 @@ namespace {
 
 const QString filters = "export: SubRip (*.srt);;WebVTT (*.vtt);;Advanced SubStation (*.ass)";
 
-// The data rows of the table, cells joined by " | ".
-QStringList rows(const WindowControls& f) {
-    return tableRows(f);
-}
-
-void addByHand(WindowControls& f, const QString& start, const QString& finish, const QString& text,
-               const QString& text2 = {}) {
-    f.startTimeEdit->setText(start);
-    f.finishTimeEdit->setText(finish);
-    f.firstLineEdit->setText(text);
-    f.secondLineEdit->setText(text2);
-    f.addEntryButton->click();
-}
-
 } // namespace
 
 class ExportImportTest : public QObject {
@@ -126,7 +112,7 @@ void ExportImportTest::importReplacesTheListAndTells() {
     w.dialogs.openAnswers.push_back(vtt);
     find<QAction>(*w.window, "importAction")->trigger();
 
-    QCOMPARE(rows(f),
+    QCOMPARE(tableRows(f),
              QStringList({"00:00:03:000 | 00:00:04:000 | first | two three",
                           "00:00:05:000 | 00:00:06:000 | later | ", " |  |  | ", " |  |  | "}));
     QCOMPARE(w.dialogs.log,
@@ -140,14 +126,14 @@ void ExportImportTest::importReplacesTheListAndTells() {
     writeBytes(later, "3\r\n00:00:07:000 --> 00:00:08:000\r\nappended\r\n\r\n");
     w.dialogs.openAnswers.push_back(later);
     f.appendSubtitleAction->trigger();
-    QCOMPARE(rows(f).at(2), "00:00:07:000 | 00:00:08:000 | appended | ");
+    QCOMPARE(tableRows(f).at(2), "00:00:07:000 | 00:00:08:000 | appended | ");
 }
 
 void ExportImportTest::failedImportLeavesEverything() {
     TestWindow w;
     WindowControls& f = w.controls;
     addByHand(f, "00:00:01:000", "00:00:02:000", "kept");
-    const QStringList before = rows(f);
+    const QStringList before = tableRows(f);
     const QString prose = path("prose.txt");
     writeBytes(prose, "no subtitles here\n");
     w.dialogs.openAnswers = {prose, path("missing.srt"), QString()};
@@ -159,7 +145,7 @@ void ExportImportTest::failedImportLeavesEverything() {
                           "error: Error: The file is no subtitle file or video that can be "
                           "imported.",
                           "open", "error: File not found", "open"}));
-    QCOMPARE(rows(f), before);
+    QCOMPARE(tableRows(f), before);
     QCOMPARE(f.firstLineEdit->text(), "kept");
     QCOMPARE(w.document.count(), 1);
 }

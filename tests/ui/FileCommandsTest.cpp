@@ -1,5 +1,6 @@
 // Open video, Save Subfile, Open subfile, Hozzáfüz and Exit, over a fake player, scripted boxes
 // and real files in a temporary folder.
+#include "tests/support/ChildProcess.h"
 #include "tests/ui/TestFiles.h"
 #include "tests/ui/TestWindow.h"
 
@@ -62,21 +63,8 @@ QStringList emptyRows(int count) {
     return rows;
 }
 
-// Every row of the table, the header first, cells joined by " | ".
-QStringList table(const WindowControls& f) {
-    return tableRows(f, 0);
-}
-
-QStringList edits(const WindowControls& f) {
-    return {f.firstLineEdit->text(), f.startTimeEdit->text(), f.finishTimeEdit->text(),
-            f.secondLineEdit->text()};
-}
-
 void setEdits(WindowControls& f) {
-    f.firstLineEdit->setText("text");
-    f.startTimeEdit->setText("00:00:01:000");
-    f.finishTimeEdit->setText("00:00:02:000");
-    f.secondLineEdit->setText("text2");
+    setFields(f, "00:00:01:000", "00:00:02:000", "text", "text2");
 }
 
 // What lies under a name, to compare before and after a command.
@@ -115,15 +103,6 @@ QStringList hiddenNames(const QString& folder) {
 #define SKIP_IF_ROOT()                                                                             \
     if (::geteuid() == 0)                                                                          \
     QSKIP("permission checks do not apply to root")
-
-void addByHand(WindowControls& f, const QString& start, const QString& finish, const QString& text,
-               const QString& text2 = {}) {
-    f.startTimeEdit->setText(start);
-    f.finishTimeEdit->setText(finish);
-    f.firstLineEdit->setText(text);
-    f.secondLineEdit->setText(text2);
-    f.addEntryButton->click();
-}
 
 // A list holding each kind of block the writer makes; savedList is what it must give.
 void fillSaveList(WindowControls& f) {
@@ -238,7 +217,7 @@ void FileCommandsTest::openVideo() {
     }
     addByHand(f, "00:00:01:000", "00:00:02:000", "kept");
     setEdits(f);
-    const QStringList shown = table(f);
+    const QStringList shown = tableRows(f, 0);
 
     w.dialogs.openAnswers.push_back(chosen);
     f.openVideoAction->trigger();
@@ -250,8 +229,8 @@ void FileCommandsTest::openVideo() {
         QVERIFY(f.captionWatcher->currentPass());
     QCOMPARE(w.dialogs.log, QStringList(urls.size(), "open"));
     QCOMPARE(w.document.count(), 1);
-    QCOMPARE(table(f), shown);
-    QCOMPARE(edits(f), QStringList({"text", "00:00:01:000", "00:00:02:000", "text2"}));
+    QCOMPARE(tableRows(f, 0), shown);
+    QCOMPARE(fieldTexts(f), QStringList({"00:00:01:000", "00:00:02:000", "text", "text2"}));
     QVERIFY(!w.document.isOpened());
 }
 
@@ -271,7 +250,7 @@ void FileCommandsTest::saveToNewName() {
     WindowControls& f = w.controls;
     fillSaveList(f);
     QCOMPARE(w.dialogs.log, QStringList());
-    const QStringList shown = table(f);
+    const QStringList shown = tableRows(f, 0);
     // No extension is added, and the name reaches the file system as the user's characters.
     const QString name = m_dir->filePath(QString::fromUtf8("mentés ő"));
     w.dialogs.saveAnswers.push_back(name);
@@ -282,7 +261,7 @@ void FileCommandsTest::saveToNewName() {
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList({QString::fromUtf8("mentés ő")}));
     QCOMPARE(w.document.count(), 4);
-    QCOMPARE(table(f), shown);
+    QCOMPARE(tableRows(f, 0), shown);
     QVERIFY(!w.document.isOpened());
 }
 
@@ -290,11 +269,11 @@ void FileCommandsTest::saveCancelled() {
     TestWindow w;
     WindowControls& f = w.controls;
     fillSaveList(f);
-    const QStringList shown = table(f);
+    const QStringList shown = tableRows(f, 0);
     f.saveSubtitleAction->trigger();
     QCOMPARE(w.dialogs.log, QStringList({"save"}));
     QCOMPARE(w.document.count(), 4);
-    QCOMPARE(table(f), shown);
+    QCOMPARE(tableRows(f, 0), shown);
 }
 
 void FileCommandsTest::saveOverSomething_data() {
@@ -436,34 +415,19 @@ void FileCommandsTest::saveFailingPartWayKeepsOldFile() {
     w.dialogs.saveAnswers.push_back(name);
     w.dialogs.confirmAnswers.push_back(true);
 
-    int fds[2];
-    QCOMPARE(::pipe(fds), 0);
-    const pid_t child = ::fork();
-    QVERIFY(child >= 0);
-    if (child == 0) {
-        ::close(fds[0]);
+    const ChildOutcome child = inChild([&] {
         // As a shell starts the program: crossing the limit would end it, unless it sees to that.
         std::signal(SIGXFSZ, SIG_DFL);
         rlimit limit{};
         ::getrlimit(RLIMIT_FSIZE, &limit);
         limit.rlim_cur = 16 * 1024;
-        QByteArray report = "setrlimit failed";
-        if (::setrlimit(RLIMIT_FSIZE, &limit) == 0) {
-            w.controls.saveSubtitleAction->trigger();
-            report = w.dialogs.log.join('\n').toUtf8();
-        }
-        (void)!::write(fds[1], report.constData(), static_cast<size_t>(report.size()));
-        ::_exit(0);
-    }
-    ::close(fds[1]);
-    QByteArray report;
-    char buffer[256];
-    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
-        report.append(buffer, n);
-    ::close(fds[0]);
-    int status = 0;
-    QCOMPARE(::waitpid(child, &status, 0), child);
-    QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            return std::string("setrlimit failed");
+        w.controls.saveSubtitleAction->trigger();
+        return w.dialogs.log.join('\n').toStdString();
+    });
+    QVERIFY(child.exitedNormally());
+    const QByteArray report = QByteArray::fromStdString(child.report);
 
     QCOMPARE(QString::fromUtf8(report).split('\n'),
              QStringList({"save", askOverwrite, QString("error: I/O error %1").arg(EFBIG)}));
@@ -515,9 +479,9 @@ void FileCommandsTest::openSubfile() {
     f.openSubtitleAction->trigger();
 
     QCOMPARE(w.dialogs.log, log << "open");
-    QCOMPARE(table(f), QStringList(header) + rows);
+    QCOMPARE(tableRows(f, 0), QStringList(header) + rows);
     QCOMPARE(w.document.count(), int(rows.size() - rows.count(emptyRow)));
-    QCOMPARE(edits(f), QStringList({"", "", "", ""}));
+    QCOMPARE(fieldTexts(f), QStringList({"", "", "", ""}));
     QVERIFY(w.document.isOpened());
 }
 
@@ -537,8 +501,8 @@ void FileCommandsTest::openSubfileStartsAfreshBeforeAsking() {
     w.dialogs.whileChoosing = [&] {
         opened = w.document.isOpened();
         entries = w.document.count();
-        shownEdits = edits(f);
-        shownTable = table(f);
+        shownEdits = fieldTexts(f);
+        shownTable = tableRows(f, 0);
     };
     w.dialogs.openAnswers.push_back("");
     f.openSubtitleAction->trigger();
@@ -557,8 +521,8 @@ void FileCommandsTest::openSubfileCancelled() {
     f.openSubtitleAction->trigger();
     QCOMPARE(w.dialogs.log, QStringList({"open", "open"}));
     QCOMPARE(w.document.count(), 0);
-    QCOMPARE(table(f), QStringList(header) + emptyRows(4));
-    QCOMPARE(edits(f), QStringList({"", "", "", ""}));
+    QCOMPARE(tableRows(f, 0), QStringList(header) + emptyRows(4));
+    QCOMPARE(fieldTexts(f), QStringList({"", "", "", ""}));
     QVERIFY(w.document.isOpened());
 }
 
@@ -574,7 +538,7 @@ void FileCommandsTest::noOldRowAfterCancelledOpen() {
     QStringList added;
     for (int i = 0; i < 4; ++i)
         added << timeText(100 + 2 * i) + " | " + timeText(101 + 2 * i) + " | by hand | ";
-    QCOMPARE(table(f), QStringList(header) + added + emptyRows(1));
+    QCOMPARE(tableRows(f, 0), QStringList(header) + added + emptyRows(1));
 
     w.dialogs.log.clear();
     w.dialogs.confirmAnswers = {true};
@@ -585,11 +549,11 @@ void FileCommandsTest::noOldRowAfterCancelledOpen() {
                                          "confirm: Are you sure to delete this?",
                                          "error: List index out of bounds (4)"}));
     QCOMPARE(w.document.count(), 4);
-    QCOMPARE(table(f), QStringList(header) + added + emptyRows(1));
+    QCOMPARE(tableRows(f, 0), QStringList(header) + added + emptyRows(1));
 
     addByHand(f, timeText(200), timeText(201), "fifth");
     added << timeText(200) + " | " + timeText(201) + " | fifth | ";
-    QCOMPARE(table(f), QStringList(header) + added + emptyRows(1));
+    QCOMPARE(tableRows(f, 0), QStringList(header) + added + emptyRows(1));
 }
 
 void FileCommandsTest::openSubfileFails_data() {
@@ -630,8 +594,8 @@ void FileCommandsTest::openSubfileFails() {
     QCOMPARE(w.dialogs.log, QStringList({"open", "open", shown}));
     QCOMPARE(w.document.count(), entries);
     // The entries read before the failure are not shown until another command refills.
-    QCOMPARE(table(f), QStringList(header) + emptyRows(4));
-    QCOMPARE(edits(f), QStringList({"", "", "", ""}));
+    QCOMPARE(tableRows(f, 0), QStringList(header) + emptyRows(4));
+    QCOMPARE(fieldTexts(f), QStringList({"", "", "", ""}));
     QVERIFY(w.document.isOpened());
 }
 
@@ -643,17 +607,17 @@ void FileCommandsTest::readRefusedWithoutAccess() {
     TestWindow w;
     WindowControls& f = w.controls;
     openBlocks(w, 3);
-    const QStringList shown = table(f);
+    const QStringList shown = tableRows(f, 0);
 
     w.dialogs.openAnswers.push_back(name);
     f.appendSubtitleAction->trigger();
     QCOMPARE(w.document.count(), 3);
-    QCOMPARE(table(f), shown);
+    QCOMPARE(tableRows(f, 0), shown);
 
     w.dialogs.openAnswers.push_back(name);
     f.openSubtitleAction->trigger();
     QCOMPARE(w.document.count(), 0);
-    QCOMPARE(table(f), QStringList(header) + emptyRows(4));
+    QCOMPARE(tableRows(f, 0), QStringList(header) + emptyRows(4));
     QCOMPARE(w.dialogs.log, QStringList({"open", "open", "error: File access denied", "open",
                                          "error: File access denied"}));
 }
@@ -698,9 +662,9 @@ void FileCommandsTest::append() {
     if (stopped)
         log << "message: Error: The new time smaller than the old time!";
     QCOMPARE(w.dialogs.log, log);
-    QCOMPARE(table(f), QStringList(header) + rows);
+    QCOMPARE(tableRows(f, 0), QStringList(header) + rows);
     QCOMPARE(w.document.count(), int(rows.size() - rows.count(emptyRow)));
-    QCOMPARE(edits(f), QStringList({"text", "00:00:01:000", "00:00:02:000", "text2"}));
+    QCOMPARE(fieldTexts(f), QStringList({"00:00:01:000", "00:00:02:000", "text", "text2"}));
     QVERIFY(w.document.isOpened());
 }
 
@@ -709,12 +673,12 @@ void FileCommandsTest::appendCancelled() {
     WindowControls& f = w.controls;
     openBlocks(w, 3);
     setEdits(f);
-    const QStringList shown = table(f);
+    const QStringList shown = tableRows(f, 0);
     f.appendSubtitleAction->trigger();
     QCOMPARE(w.dialogs.log, QStringList({"open", "open"}));
     QCOMPARE(w.document.count(), 3);
-    QCOMPARE(table(f), shown);
-    QCOMPARE(edits(f), QStringList({"text", "00:00:01:000", "00:00:02:000", "text2"}));
+    QCOMPARE(tableRows(f, 0), shown);
+    QCOMPARE(fieldTexts(f), QStringList({"00:00:01:000", "00:00:02:000", "text", "text2"}));
 }
 
 void FileCommandsTest::appendFails_data() {
@@ -747,7 +711,7 @@ void FileCommandsTest::appendFails() {
     openBlocks(w, 3);
     f.entryTable->setRowCount(9);
     f.entryTable->setCell(3, 1, "stale");
-    const QStringList before = table(f);
+    const QStringList before = tableRows(f, 0);
     if (!bytes.isNull())
         writeBytes(m_dir->filePath(name), bytes);
     w.dialogs.openAnswers.push_back(m_dir->filePath(name));
@@ -755,19 +719,19 @@ void FileCommandsTest::appendFails() {
 
     QCOMPARE(w.dialogs.log, QStringList({"open", "open", shown}));
     QCOMPARE(w.document.count(), entries);
-    QCOMPARE(table(f), before);
+    QCOMPARE(tableRows(f, 0), before);
 }
 
 void FileCommandsTest::appendBeforeAnyOpen() {
     TestWindow w;
     WindowControls& f = w.controls;
     addByHand(f, "00:00:01:000", "00:00:02:000", "by hand");
-    const QStringList shown = table(f);
+    const QStringList shown = tableRows(f, 0);
     w.dialogs.openAnswers.push_back(m_dir->filePath("unused.srt"));
     f.appendSubtitleAction->trigger();
     QCOMPARE(w.dialogs.log, QStringList({"message: Please open a subtitle"}));
     QCOMPARE(w.document.count(), 1);
-    QCOMPARE(table(f), shown);
+    QCOMPARE(tableRows(f, 0), shown);
 }
 
 void FileCommandsTest::appendAfterCancelledOpen() {
@@ -781,7 +745,7 @@ void FileCommandsTest::appendAfterCancelledOpen() {
     f.appendSubtitleAction->trigger();
     QCOMPARE(w.dialogs.log, QStringList({"open", "open", "error: List index out of bounds (-1)"}));
     QCOMPARE(w.document.count(), 0);
-    QCOMPARE(table(f), QStringList(header) + emptyRows(4));
+    QCOMPARE(tableRows(f, 0), QStringList(header) + emptyRows(4));
 }
 
 void FileCommandsTest::exitWithoutAsking() {

@@ -33,19 +33,6 @@ QStringList state(TestWindow& w) {
     return lines + tableRows(w.controls, 0, "|");
 }
 
-QStringList fields(const WindowControls& f) {
-    return {f.startTimeEdit->text(), f.finishTimeEdit->text(), f.firstLineEdit->text(),
-            f.secondLineEdit->text()};
-}
-
-void setFields(WindowControls& f, const QString& start, const QString& finish,
-               const QString& text = {}, const QString& text2 = {}) {
-    f.startTimeEdit->setText(start);
-    f.finishTimeEdit->setText(finish);
-    f.firstLineEdit->setText(text);
-    f.secondLineEdit->setText(text2);
-}
-
 // Answers the shift dialog once it shows.
 void shiftWhenAsked(MainWindow& window, const QString& seconds, bool later) {
     auto* dialog = find<ShiftDialog>(window, "shiftDialog");
@@ -182,7 +169,7 @@ void HistoryTest::everyChangeComesBack() {
         redo->trigger();
         QCOMPARE(state(w), after);
     }
-    QCOMPARE(fields(w.controls), QStringList({"typed", "by", "the", "user"}));
+    QCOMPARE(fieldTexts(w.controls), QStringList({"typed", "by", "the", "user"}));
     QVERIFY(!w.dialogs.log.join('\n').contains("error"));
 }
 

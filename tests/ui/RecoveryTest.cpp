@@ -12,20 +12,13 @@
 #include <QtTest>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <functional>
 #include <memory>
 
 namespace {
-
-void add(WindowControls& f, const QString& start, const QString& finish, const QString& text) {
-    f.startTimeEdit->setText(start);
-    f.finishTimeEdit->setText(finish);
-    f.firstLineEdit->setText(text);
-    f.secondLineEdit->clear();
-    f.addEntryButton->click();
-}
 
 // What Save Subfile writes for the list as it stands.
 QByteArray saved(const SubtitleDocument& document, const QString& name) {
@@ -39,6 +32,35 @@ QStringList copyFiles(const QString& folder) {
 
 QAction* action(TestWindow& w, const char* name) {
     return find<QAction>(*w.window, name);
+}
+
+// Copies are written this long after a change, so that the tests need not wait the program's
+// second and a half.
+constexpr int kDelayMs = 20;
+
+void keepCopiesIn(TestWindow& w, const QString& folder) {
+    w.window->keepRecoveryCopiesIn(QFile::encodeName(folder).toStdString(), kDelayMs);
+}
+
+// Writes what is not written yet and waits for it, as Exit does.
+void writeCopiesNow(TestWindow& w) {
+    find<RecoveryKeeper>(*w.window, "recoveryKeeper")->flush();
+}
+
+// Whether a file written now gets a later time than `file`: file times move in ticks of a few
+// milliseconds, and copies are told apart by their times.
+bool fileClockPassed(const QString& folder, const QString& file) {
+    const QString probe = folder + "/clock-probe";
+    QFile(probe).open(QIODevice::WriteOnly | QIODevice::Truncate);
+    struct stat written {};
+    struct stat now {};
+    const bool passed = ::stat(QFile::encodeName(file).constData(), &written) == 0 &&
+                        ::stat(QFile::encodeName(probe).constData(), &now) == 0 &&
+                        (now.st_mtim.tv_sec > written.st_mtim.tv_sec ||
+                         (now.st_mtim.tv_sec == written.st_mtim.tv_sec &&
+                          now.st_mtim.tv_nsec > written.st_mtim.tv_nsec));
+    QFile::remove(probe);
+    return passed;
 }
 
 } // namespace
@@ -68,9 +90,9 @@ void RecoveryTest::init() {
 void RecoveryTest::aCopyFollowsEachListUntilItIsInAFile() {
     TestWindow w;
     WindowControls& f = w.controls;
-    w.window->keepRecoveryCopiesIn(QFile::encodeName(m_folder).toStdString());
-    add(f, "00:00:01:000", "00:00:02:000", "one");
-    add(f, "00:00:03:000", "00:00:04:000", "two");
+    keepCopiesIn(w, m_folder);
+    addByHand(f, "00:00:01:000", "00:00:02:000", "one");
+    addByHand(f, "00:00:03:000", "00:00:04:000", "two");
     // A short while after the change, without waiting for more.
     QTRY_COMPARE_WITH_TIMEOUT(copyFiles(m_folder).size(), 1, 10000);
     const QString copy = m_folder + '/' + copyFiles(m_folder).at(0);
@@ -85,13 +107,13 @@ void RecoveryTest::aCopyFollowsEachListUntilItIsInAFile() {
     w.dialogs.saveAnswers.push_back(file);
     f.saveSubtitleAction->trigger();
     QTRY_COMPARE_WITH_TIMEOUT(copyFiles(m_folder).size(), 0, 10000);
-    add(f, "00:00:05:000", "00:00:06:000", "three");
+    addByHand(f, "00:00:05:000", "00:00:06:000", "three");
     QTRY_COMPARE_WITH_TIMEOUT(copyFiles(m_folder).size(), 1, 10000);
 
     // Open subfile keeps the copy of the list it replaces; the opened list needs none.
     w.dialogs.openAnswers.push_back(file);
     f.openSubtitleAction->trigger();
-    QTest::qWait(RecoveryKeeper::kDelayMs + 500);
+    writeCopiesNow(w);
     QCOMPARE(copyFiles(m_folder).size(), 1);
     const std::vector<RecoveryCopy> copies =
         RecoveryFolder(QFile::encodeName(m_folder).toStdString()).copies();
@@ -108,7 +130,7 @@ void RecoveryTest::aCopyFollowsEachListUntilItIsInAFile() {
 void RecoveryTest::recoverOpensACopyAsOpenSubfileWould() {
     TestWindow w;
     WindowControls& f = w.controls;
-    w.window->keepRecoveryCopiesIn(QFile::encodeName(m_folder).toStdString());
+    keepCopiesIn(w, m_folder);
     action(w, "recoverAction")->trigger();
     QCOMPARE(w.dialogs.log, QStringList({"message: No recovery copies are kept."}));
     w.dialogs.log.clear();
@@ -121,10 +143,9 @@ void RecoveryTest::recoverOpensACopyAsOpenSubfileWould() {
     earlier.append(entry);
     QVERIFY(folder.write("earlier", earlier, earlier.version(), *TextCharset::named("WINDOWS-1250"),
                          "/films/old.srt"));
-    // File times move in ticks of a few milliseconds: the next copy is written a tick later.
-    QTest::qWait(20);
+    QTRY_VERIFY(fileClockPassed(m_dir->path(), m_folder + "/earlier.srt"));
 
-    add(f, "00:00:07:000", "00:00:08:000", "now");
+    addByHand(f, "00:00:07:000", "00:00:08:000", "now");
     const QByteArray now = saved(w.document, m_dir->filePath("now.srt"));
     f.secondLineEdit->setText("typed");
     w.dialogs.recoveryAnswers.push_back(1);
@@ -142,7 +163,7 @@ void RecoveryTest::recoverOpensACopyAsOpenSubfileWould() {
     QCOMPARE(action(w, "undoAction")->text(), "Undo Recover entries");
 
     // Changes go on into the copy it came from.
-    add(f, "00:00:03:000", "00:00:04:000", "more");
+    addByHand(f, "00:00:03:000", "00:00:04:000", "more");
     w.window->close();
     QCOMPARE(folder.copies().size(), 2u);
     QCOMPARE(readBytes(QString::fromStdString(folder.copyFile("earlier"))),
@@ -154,8 +175,8 @@ void RecoveryTest::recoverOpensACopyAsOpenSubfileWould() {
 
 void RecoveryTest::exitWritesWhatIsNotWrittenYet() {
     TestWindow w;
-    w.window->keepRecoveryCopiesIn(QFile::encodeName(m_folder).toStdString());
-    add(w.controls, "00:00:01:000", "00:00:02:000", "one");
+    keepCopiesIn(w, m_folder);
+    addByHand(w.controls, "00:00:01:000", "00:00:02:000", "one");
     w.controls.exitAction->trigger();
     QCOMPARE(copyFiles(m_folder).size(), 1);
     QCOMPARE(readBytes(m_folder + '/' + copyFiles(m_folder).at(0)),
@@ -201,10 +222,10 @@ void RecoveryTest::aFolderThatTakesNoCopiesChangesNothing() {
     const QString folder = setup(m_dir->path());
     TestWindow w;
     WindowControls& f = w.controls;
-    w.window->keepRecoveryCopiesIn(QFile::encodeName(folder).toStdString());
-    add(f, "00:00:01:000", "00:00:02:000", "one");
-    QTest::qWait(RecoveryKeeper::kDelayMs + 500);
-    add(f, "00:00:03:000", "00:00:04:000", "two");
+    keepCopiesIn(w, folder);
+    addByHand(f, "00:00:01:000", "00:00:02:000", "one");
+    writeCopiesNow(w);
+    addByHand(f, "00:00:03:000", "00:00:04:000", "two");
     w.dialogs.openAnswers.push_back("");
     f.openSubtitleAction->trigger();
     action(w, "undoAction")->trigger();

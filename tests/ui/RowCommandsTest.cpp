@@ -13,26 +13,6 @@ const QString overlap =
     "message: Error: The time intervall is not correct! The intervall is in other intervall!";
 const QString askDelete = "confirm: Are you sure to delete this?";
 
-void setEdits(WindowControls& f, const QString& start, const QString& finish,
-              const QString& text = {}, const QString& text2 = {}) {
-    f.startTimeEdit->setText(start);
-    f.finishTimeEdit->setText(finish);
-    f.firstLineEdit->setText(text);
-    f.secondLineEdit->setText(text2);
-}
-
-void add(WindowControls& f, const QString& start, const QString& finish, const QString& text = {},
-         const QString& text2 = {}) {
-    setEdits(f, start, finish, text, text2);
-    f.addEntryButton->click();
-}
-
-// Start, finish, text and second text, as the edits hold them.
-QStringList edits(const WindowControls& f) {
-    return {f.startTimeEdit->text(), f.finishTimeEdit->text(), f.firstLineEdit->text(),
-            f.secondLineEdit->text()};
-}
-
 QStringList row(const WindowControls& f, int r) {
     QStringList cells;
     for (int c = 0; c < 4; ++c)
@@ -109,7 +89,7 @@ void RowCommandsTest::addAccepted() {
     QFETCH(double, finishSec);
     TestWindow w;
     WindowControls& f = w.controls;
-    add(f, fields[0], fields[1], fields[2], fields[3]);
+    addByHand(f, fields[0], fields[1], fields[2], fields[3]);
 
     QCOMPARE(w.dialogs.log, QStringList());
     QCOMPARE(w.document.count(), 1);
@@ -118,7 +98,7 @@ void RowCommandsTest::addAccepted() {
     QCOMPARE(row(f, 1), fields);
     QCOMPARE(row(f, 2), emptyRow);
     QCOMPARE(f.entryTable->rowCount(), 5);
-    QCOMPARE(edits(f), fields); // nothing is cleared after adding
+    QCOMPARE(fieldTexts(f), fields); // nothing is cleared after adding
 }
 
 void RowCommandsTest::addRefused_data() {
@@ -153,33 +133,33 @@ void RowCommandsTest::addRefused() {
     QFETCH(QString, shown);
     TestWindow w;
     WindowControls& f = w.controls;
-    add(f, "00:00:10:000", "00:00:20:000", "ten", "twenty");
+    addByHand(f, "00:00:10:000", "00:00:20:000", "ten", "twenty");
     QCOMPARE(w.dialogs.log, QStringList());
     const SubtitleEntry before = w.document.entryAt(0);
 
     const QStringList fields = {start, finish, "new", "line"};
-    add(f, start, finish, "new", "line");
+    addByHand(f, start, finish, "new", "line");
     QCOMPARE(w.dialogs.log, QStringList({shown}));
     QCOMPARE(w.document.count(), 1);
     QVERIFY(w.document.entryAt(0) == before);
     QCOMPARE(row(f, 1), QStringList({"00:00:10:000", "00:00:20:000", "ten", "twenty"}));
     QCOMPARE(row(f, 2), emptyRow);
     QCOMPARE(f.entryTable->rowCount(), 5);
-    QCOMPARE(edits(f), fields);
+    QCOMPARE(fieldTexts(f), fields);
 }
 
 // A time field's columns are characters, whatever their bytes: any one character separates.
 void RowCommandsTest::typedTimesAreReadByCharacters() {
     TestWindow w;
     WindowControls& f = w.controls;
-    add(f, "00:00:01·500", "00:00:02:000", "middle dot");
+    addByHand(f, "00:00:01·500", "00:00:02:000", "middle dot");
     QCOMPARE(w.dialogs.log, QStringList());
     QCOMPARE(w.document.count(), 1);
     QCOMPARE(w.document.entryAt(0).startSeconds, 1.5);
     QCOMPARE(row(f, 1)[0], QString("00:00:01:500"));
 
-    add(f, "0é:00:03:000", "00:00:04:000");
-    add(f, "00:00:03:000", "00:0ő:04:000");
+    addByHand(f, "0é:00:03:000", "00:00:04:000");
+    addByHand(f, "00:00:03:000", "00:0ő:04:000");
     QCOMPARE(w.dialogs.log, QStringList({"error: '0é' is not a valid integer value",
                                          "error: '0ő' is not a valid integer value"}));
     QCOMPARE(w.document.count(), 1);
@@ -188,11 +168,11 @@ void RowCommandsTest::typedTimesAreReadByCharacters() {
 void RowCommandsTest::loadThenAddIsAnOverlap() {
     TestWindow w;
     WindowControls& f = w.controls;
-    add(f, "00:00:01:000", "00:00:02:000", "one");
-    add(f, "00:00:03:000", "00:00:04:000", "two");
+    addByHand(f, "00:00:01:000", "00:00:02:000", "one");
+    addByHand(f, "00:00:03:000", "00:00:04:000", "two");
     f.entryTable->selectRows(1, 1);
     f.loadRowButton->click();
-    QCOMPARE(edits(f), QStringList({"00:00:01:000", "00:00:02:000", "one", ""}));
+    QCOMPARE(fieldTexts(f), QStringList({"00:00:01:000", "00:00:02:000", "one", ""}));
     f.addEntryButton->click();
     QCOMPARE(w.dialogs.log, QStringList({overlap}));
     QCOMPARE(w.document.count(), 2);
@@ -203,7 +183,7 @@ void RowCommandsTest::rowCountFollowsAddsAndRemoves() {
     WindowControls& f = w.controls;
     // Each entry lasts a second; they are added out of time order.
     const auto addAt = [&](int seconds) {
-        add(f, timeText(seconds), timeText(seconds + 1));
+        addByHand(f, timeText(seconds), timeText(seconds + 1));
         return timeText(seconds);
     };
     const QString a = addAt(10);
@@ -230,9 +210,9 @@ void RowCommandsTest::rowCountFollowsAddsAndRemoves() {
 void RowCommandsTest::removeRangeAsksNothing() {
     TestWindow w;
     WindowControls& f = w.controls;
-    add(f, "00:00:01:000", "00:00:02:000");
-    add(f, "00:00:03:000", "00:00:04:000");
-    add(f, "00:00:05:000", "00:00:06:000");
+    addByHand(f, "00:00:01:000", "00:00:02:000");
+    addByHand(f, "00:00:03:000", "00:00:04:000");
+    addByHand(f, "00:00:05:000", "00:00:06:000");
     w.dialogs.confirmAnswers = {true};
     f.entryTable->selectRows(2, 3);
     f.removeRowButton->click();
@@ -244,7 +224,7 @@ void RowCommandsTest::removeRangeAsksNothing() {
 void RowCommandsTest::removeAnsweredNo() {
     TestWindow w;
     WindowControls& f = w.controls;
-    add(f, "00:00:01:000", "00:00:02:000");
+    addByHand(f, "00:00:01:000", "00:00:02:000");
     f.removeRowButton->click(); // the unselected table counts as row 1; the box is answered No
     QCOMPARE(w.dialogs.log, QStringList({askDelete}));
     QCOMPARE(w.document.count(), 1);
@@ -254,9 +234,9 @@ void RowCommandsTest::removeAnsweredNo() {
 void RowCommandsTest::removeMiddleRow() {
     TestWindow w;
     WindowControls& f = w.controls;
-    add(f, "00:00:01:000", "00:00:02:000", "one", "1");
-    add(f, "00:00:03:000", "00:00:04:000", "two", "2");
-    add(f, "00:00:05:000", "00:00:06:000", "three", "3");
+    addByHand(f, "00:00:01:000", "00:00:02:000", "one", "1");
+    addByHand(f, "00:00:03:000", "00:00:04:000", "two", "2");
+    addByHand(f, "00:00:05:000", "00:00:06:000", "three", "3");
     w.dialogs.confirmAnswers = {true};
     f.entryTable->selectRows(2, 2);
     f.removeRowButton->click();
@@ -288,9 +268,9 @@ void RowCommandsTest::removeFromEmptyListClearsSelectedRow() {
 void RowCommandsTest::removeRowWithoutEntry() {
     TestWindow w;
     WindowControls& f = w.controls;
-    add(f, "00:00:01:000", "00:00:02:000", "one");
-    add(f, "00:00:03:000", "00:00:04:000", "two");
-    add(f, "00:00:05:000", "00:00:06:000", "three");
+    addByHand(f, "00:00:01:000", "00:00:02:000", "one");
+    addByHand(f, "00:00:03:000", "00:00:04:000", "two");
+    addByHand(f, "00:00:05:000", "00:00:06:000", "three");
     w.dialogs.confirmAnswers = {true};
     f.entryTable->selectRows(4, 4);
     f.removeRowButton->click();
@@ -303,15 +283,15 @@ void RowCommandsTest::removeRowWithoutEntry() {
 void RowCommandsTest::loadRangeTakesBottomRow() {
     TestWindow w;
     WindowControls& f = w.controls;
-    add(f, "00:00:01:000", "00:00:02:000", "one", "1");
-    add(f, "00:00:03:000", "00:00:04:000", "two", "2");
-    add(f, "00:00:05:250", "00:00:06:000", QString::fromUtf8("három"), "");
-    setEdits(f, "x", "y", "z", "w");
+    addByHand(f, "00:00:01:000", "00:00:02:000", "one", "1");
+    addByHand(f, "00:00:03:000", "00:00:04:000", "two", "2");
+    addByHand(f, "00:00:05:250", "00:00:06:000", QString::fromUtf8("három"), "");
+    setFields(f, "x", "y", "z", "w");
     const SubtitleEntry pending = w.document.pendingEntry();
     f.entryTable->selectRows(2, 3);
     f.loadRowButton->click();
     QCOMPARE(w.dialogs.log, QStringList());
-    QCOMPARE(edits(f),
+    QCOMPARE(fieldTexts(f),
              QStringList({"00:00:05:250", "00:00:06:000", QString::fromUtf8("három"), ""}));
     QCOMPARE(w.player->writes.size(), std::size_t(1));
     QCOMPARE(w.player->writes[0], 5.25);
@@ -335,27 +315,27 @@ void RowCommandsTest::loadRowWithoutEntry() {
     TestWindow w;
     WindowControls& f = w.controls;
     for (int i = 0; i < entries; ++i)
-        add(f, timeText(2 * i), timeText(2 * i + 1));
-    setEdits(f, "a", "b", "c", "d");
+        addByHand(f, timeText(2 * i), timeText(2 * i + 1));
+    setFields(f, "a", "b", "c", "d");
     f.entryTable->selectRows(top, bottom);
     f.loadRowButton->click();
     QCOMPARE(w.dialogs.log,
              QStringList({QString("error: List index out of bounds (%1)").arg(bottom - 1)}));
-    QCOMPARE(edits(f), QStringList({"a", "b", "c", "d"}));
+    QCOMPARE(fieldTexts(f), QStringList({"a", "b", "c", "d"}));
     QVERIFY(w.player->writes.empty());
 }
 
 void RowCommandsTest::loadRefusedByPlayer() {
     TestWindow w;
     WindowControls& f = w.controls;
-    add(f, "00:00:01:000", "00:00:02:000", "one", "1");
-    setEdits(f, "", "", "", "");
+    addByHand(f, "00:00:01:000", "00:00:02:000", "one", "1");
+    setFields(f, "", "", "", "");
     w.player->failing.insert(FakePlayer::Op::Write);
     w.player->failText = "Seeking is not possible";
     f.loadRowButton->click();
     QCOMPARE(w.dialogs.log, QStringList({"error: Seeking is not possible"}));
     // The edits were filled before the player was asked.
-    QCOMPARE(edits(f), QStringList({"00:00:01:000", "00:00:02:000", "one", "1"}));
+    QCOMPARE(fieldTexts(f), QStringList({"00:00:01:000", "00:00:02:000", "one", "1"}));
 }
 
 QTEST_MAIN(RowCommandsTest)

@@ -92,6 +92,28 @@ inline QStringList tableRows(const WindowControls& f, int first = 1,
     return rows;
 }
 
+// Types into the four fields: the start and finish time texts and the two lines.
+inline void setFields(WindowControls& f, const QString& start, const QString& finish,
+                      const QString& text = {}, const QString& text2 = {}) {
+    f.startTimeEdit->setText(start);
+    f.finishTimeEdit->setText(finish);
+    f.firstLineEdit->setText(text);
+    f.secondLineEdit->setText(text2);
+}
+
+// Types an entry into the fields and presses "Add text to the grid", as the user does.
+inline void addByHand(WindowControls& f, const QString& start, const QString& finish,
+                      const QString& text = {}, const QString& text2 = {}) {
+    setFields(f, start, finish, text, text2);
+    f.addEntryButton->click();
+}
+
+// Start, finish, text and second text, as the fields hold them.
+inline QStringList fieldTexts(const WindowControls& f) {
+    return {f.startTimeEdit->text(), f.finishTimeEdit->text(), f.firstLineEdit->text(),
+            f.secondLineEdit->text()};
+}
+
 // The shift dialog's controls.
 struct DialogControls {
     explicit DialogControls(ShiftDialog& d) : dialog(d) {}

@@ -54,9 +54,8 @@ struct Timeline : TestWindow {
     void openVideo(const QString& clip) {
         dialogs.openAnswers = {clip};
         controls.openVideoAction->trigger();
-        QTRY_VERIFY_WITH_TIMEOUT(timeline.video.analysis() && !timeline.video.analysis()->busy(),
+        QTRY_VERIFY_WITH_TIMEOUT(timeline.video.analysis() && !timeline.video.lookingForResults(),
                                  20000);
-        QTest::qWait(100); // the window's next look at the analysis
     }
 
     TimelineControls timeline;
@@ -247,9 +246,9 @@ void TimelineTest::positionLineMovesOnWhilePlaying() {
     w.player->position = 2.0;
     QCOMPARE(w.timeline.view->shownPosition(), 2.0);
     w.player->setPaused(false);
-    QTest::qWait(60);
+    QTRY_VERIFY(w.timeline.view->shownPosition() > 2.0);
     const double moved = w.timeline.view->shownPosition();
-    QVERIFY2(moved > 2.0 && moved <= 2.5, qPrintable(QString::number(moved)));
+    QVERIFY2(moved <= 2.5, qPrintable(QString::number(moved)));
     // A report sets it right again; a pause stops it.
     w.player->position = 2.02;
     w.player->setPaused(true);

@@ -281,7 +281,9 @@ void TimingCheckTest::doesNothingWhileClosed() {
     for (int i = 0; i < 200; ++i)
         w.document.appendEntry(makeEntry(i * 2.0, i * 2.0 + 0.2, "short"));
     w.document.removeEntry(5);
-    QTest::qWait(20);
+    // A check would have run at the next turn of the event loop.
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
     QCOMPARE(resets.size(), 0);
     QCOMPARE(w.model().rowCount(), 0);
 

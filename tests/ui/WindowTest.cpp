@@ -116,7 +116,8 @@ void WindowTest::clientAreaAndPlacement() {
     // Resizing moves and stretches nothing.
     const QRect grid = f.entryTable->geometry();
     form.resize(900, 800);
-    QTest::qWait(10);
+    // Whatever the resize would lay out again is done by now.
+    QCoreApplication::sendPostedEvents();
     QCOMPARE(f.entryTable->geometry(), grid);
     QCOMPARE(f.finishTimeButton->geometry(), QRect(536, 312, 75, 25));
 }
@@ -202,8 +203,7 @@ void WindowTest::grid() {
     QCOMPARE(grid.contentsRect().size(), QSize(557, 125));
     QVERIFY(!grid.verticalScrollBar()->isVisible());
     grid.setRowCount(6);
-    QTest::qWait(20);
-    QVERIFY(grid.verticalScrollBar()->isVisible());
+    QTRY_VERIFY(grid.verticalScrollBar()->isVisible());
 
     // Row 1 counts as selected until the user selects; a range reads as top and bottom.
     QCOMPARE(grid.selection().top, 1);

@@ -6,6 +6,7 @@
 #include <array>
 #include <span>
 #include <string_view>
+#include <vector>
 
 struct CommandContext;
 
@@ -45,6 +46,8 @@ std::span<const Command> timingCommands();
 std::span<const Command> historyCommands();
 std::span<const Command> viewCommands();
 
+// Every command of every group.
+const std::vector<const Command*>& allCommands();
 // The command called `name`, from any group. Asking for one that does not exist is a mistake in
 // the program, which stops it there, naming the command.
 const Command& command(std::string_view name);

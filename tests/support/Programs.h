@@ -1,7 +1,5 @@
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <fcntl.h>
 #include <string>
@@ -25,9 +23,6 @@ inline std::string programOnPath(const std::string& name) {
     }
     return {};
 }
-
-#define REQUIRE_PROGRAM(name)                                                                      \
-    ASSERT_FALSE(programOnPath(name).empty()) << name " is missing: run scripts/install-deps"
 
 struct ProgramRun {
     int status = -1; // the exit status, or -1 when it did not exit normally
@@ -63,4 +58,19 @@ inline ProgramRun runProgram(const std::vector<std::string>& args) {
     ::waitpid(child, &status, 0);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
+}
+
+// Runs ffmpeg with `args` to make a test file; an empty answer when it worked, else why not,
+// naming the missing tool when there is none.
+inline std::string runFfmpeg(const std::vector<std::string>& args) {
+    if (programOnPath("ffmpeg").empty())
+        return "ffmpeg is not installed: run scripts/install-deps";
+    std::vector<std::string> all = {"ffmpeg", "-nostdin", "-v", "error", "-y"};
+    all.insert(all.end(), args.begin(), args.end());
+    const ProgramRun run = runProgram(all);
+    if (run.status == 127)
+        return "ffmpeg is not installed: run scripts/install-deps";
+    if (run.status != 0)
+        return "ffmpeg failed on its test file";
+    return {};
 }
