@@ -16,6 +16,8 @@ inline constexpr std::string_view kNotInCharset =
 inline constexpr std::string_view kTimeOrder = "Error: The new time smaller than the old time!";
 inline constexpr std::string_view kLinesSkipped =
     "Some entries had more than two lines of text; only the first two were kept.";
+inline constexpr std::string_view kRecoveryCopyDamaged =
+    "Error: The recovery copy is damaged; only the entries before the damage were recovered.";
 
 // Import: the notice after it, %d standing for a count, and why a file could not be imported.
 inline constexpr std::string_view kImportRead = "Entries read: %d.";

@@ -1,5 +1,6 @@
 #include "core/SubtitleDocument.h"
 
+#include "core/RecoveryCopyFile.h"
 #include "core/SubtitleReader.h"
 #include "core/SubtitleWriter.h"
 
@@ -308,12 +309,17 @@ auto SubtitleDocument::read(Reading&& reading) {
 }
 
 void SubtitleDocument::readFile(const std::string& fileName) {
-    readFile(fileName, m_fallback);
+    read([&](ReadReport& report) {
+        return readSubtitleFile(fileName, m_entries, m_charset, ReadMode::Fresh, &report,
+                                m_fallback);
+    });
 }
 
-void SubtitleDocument::readFile(const std::string& fileName, const CharsetFallback& fallback) {
+void SubtitleDocument::readRecoveryCopy(const std::string& fileName,
+                                        std::string_view notedCharset) {
     read([&](ReadReport& report) {
-        return readSubtitleFile(fileName, m_entries, m_charset, ReadMode::Fresh, &report, fallback);
+        ::readRecoveryCopy(fileName, m_entries, m_charset, notedCharset, &report, m_fallback);
+        return true;
     });
 }
 

@@ -86,8 +86,9 @@ public:
     void startNewList();
     // Reads a subtitle file into the list, after startNewList().
     void readFile(const std::string& fileName);
-    // The same, with `fallback` deciding the character set where the text says too little.
-    void readFile(const std::string& fileName, const CharsetFallback& fallback);
+    // Reads a recovery copy into the list, after startNewList(), in the set the copy was written
+    // in; `notedCharset` is the set its notes name, for copies of earlier versions.
+    void readRecoveryCopy(const std::string& fileName, std::string_view notedCharset);
     // Adds the entries of a second file behind the list's last one.
     AppendOutcome appendFile(const std::string& fileName);
     // Whether the last reading, finished or not, skipped lines past an entry's second.

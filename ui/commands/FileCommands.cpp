@@ -140,11 +140,7 @@ void recoverEntries(CommandContext& c) {
         return;
     const RecoveryCopy& copy = copies[static_cast<std::size_t>(*chosen)];
     startAfresh(c);
-    // Read in the set the list had, where the text alone leaves a choice.
-    CharsetFallback fallback = c.document.charsetFallback();
-    if (const std::optional<TextCharset> charset = TextCharset::named(copy.charset))
-        fallback.chosen = charset;
-    c.document.readFile(c.recovery->copyFile(copy.name), fallback);
+    c.document.readRecoveryCopy(c.recovery->copyFile(copy.name), copy.charset);
     c.recovery->continuesCopy(copy.name, copy.source);
     c.table->showEntriesGrowing();
     if (c.document.lastReadSkippedLines())
