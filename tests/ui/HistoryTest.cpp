@@ -135,7 +135,7 @@ void HistoryTest::everyChangeComesBack_data() {
         << "Open subfile"
         << Command([](HistoryTest&, TestWindow& w) { w.controls.openSubtitleAction->trigger(); });
     QTest::newRow("import") << "Import" << Command([](HistoryTest& t, TestWindow& w) {
-        w.dialogs.openAnswers.push_back(
+        w.dialogs.importAnswers.push_back(
             t.file("other.srt", "1\n00:00:01,000 --> 00:00:02,000\nimported\n\n"));
         action(w, "importAction")->trigger();
     });

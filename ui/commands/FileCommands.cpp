@@ -103,7 +103,7 @@ void exportSubtitle(CommandContext& c) {
 }
 
 void importSubtitle(CommandContext& c) {
-    const QString name = c.dialogs.openFileName();
+    const QString name = c.dialogs.importFileName();
     if (name.isEmpty())
         return;
     // Read first: a file that cannot be imported leaves the list and the fields as they were.
