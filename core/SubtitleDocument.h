@@ -125,7 +125,7 @@ private:
     void moveLastInto(int count, EntryList& into);
     // Appends copies of the entries of `from`, and empties it.
     void appendCopiesOf(EntryList& from);
-    // The list, its character set and whether it counts as opened trade places with `other`'s.
+    // The list and its character set trade places with `other`'s.
     void tradeList(std::shared_ptr<FormerEntries>& other);
     void giveTimes(int index, const EntryTimes& times);
     void tellAllChanged();
