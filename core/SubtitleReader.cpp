@@ -177,8 +177,12 @@ bool readSubtitleFd(int fd, const std::string& fileName, EntryList& list, TextCh
         out.flush();
         if (report)
             report->linesSkipped |= linesSkipped;
-        const TextCharset fileCharset =
-            input.decodesUtf16() ? TextCharset::utf8() : detector.result();
+        // A file appended to a list in a single-byte set is taken to be in that set unless it is
+        // UTF-8: what little text it may have says less than the list does.
+        const TextCharset fileCharset = input.decodesUtf16() ? TextCharset::utf8()
+                                        : append && !charset.isUtf8() && !detector.isUtf8()
+                                            ? charset
+                                            : detector.result();
         if (append)
             moveConverted(incoming, fileCharset, list, charset);
         else
