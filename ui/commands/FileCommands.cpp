@@ -35,11 +35,12 @@ std::string fileName(const QString& name) {
 void openVideo(CommandContext& c) {
     const QString name = c.dialogs.openFileName();
     c.player.setURL(name);
-    c.video->setVideo(name);
     if (name.isEmpty())
         c.watcher->stop();
     else
         c.watcher->start();
+    // Last: the captions follow the video whatever setting up its analysis meets.
+    c.video->setVideo(name);
 }
 
 void saveSubtitle(CommandContext& c) {
