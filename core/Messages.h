@@ -23,8 +23,11 @@ inline constexpr std::string_view kRecoveryCopyDamaged =
 inline constexpr std::string_view kImportRead = "Entries read: %d.";
 inline constexpr std::string_view kImportJoined =
     "Entries whose lines past the second were joined to the second: %d.";
+inline constexpr std::string_view kImportCut =
+    "Entries with a line too long to be read whole, cut short: %d.";
 inline constexpr std::string_view kImportNotTaken = "Subtitles not taken: %d";
 inline constexpr std::string_view kImportWithoutTime = "%d without a start or finish time";
+inline constexpr std::string_view kImportEndsBeforeStart = "%d ending before they start";
 inline constexpr std::string_view kImportOutOfRange = "%d outside 00:00:00:000 to 99:59:59:999";
 inline constexpr std::string_view kImportUnreadable = "%d whose text could not be read";
 inline constexpr std::string_view kImportUnknownFormat =
