@@ -221,6 +221,27 @@ bool cutShort(std::string_view source, const AVPacket& packet) {
     return false;
 }
 
+// Whether a decoded line stops short of its text in the cue's raw text: some decoders, too, keep a
+// line only up to a buffer. Markup or a line end right after it is no sign of that.
+bool decodedShort(const std::vector<std::string>& lines, const AVPacket& packet) {
+    const std::string_view raw(reinterpret_cast<const char*>(packet.data),
+                               static_cast<std::size_t>(std::max(packet.size, 0)));
+    std::size_t cursor = 0;
+    for (const std::string& line : lines) {
+        if (line.size() < kShortestCut)
+            continue;
+        const std::size_t found = raw.find(line, cursor);
+        if (found == std::string_view::npos)
+            continue;
+        cursor = found + line.size();
+        const std::string_view after = raw.substr(cursor, kMoreThanSyntax);
+        if (after.size() == kMoreThanSyntax &&
+            after.find_first_of("\r\n<{\\") == std::string_view::npos)
+            return true;
+    }
+    return false;
+}
+
 // A cue as the demuxer gave it, and the entry made of it, if any.
 struct Cue {
     std::int64_t pos = -1;
@@ -287,6 +308,7 @@ public:
             ++report.outOfRange;
             return;
         }
+        const bool cut = cutShort(m_source, packet) || decodedShort(lines, packet);
         SubtitleEntry entry;
         entry.setTimes(digitsFromMilliseconds(start), digitsFromMilliseconds(finish));
         entry.firstLine = m_out.texts->store(lines[0]);
@@ -300,7 +322,7 @@ public:
         if (lines.size() > 1)
             entry.secondLine = m_out.texts->store(lines[1]);
         m_cues.push_back({packet.pos, start, finish, static_cast<int>(m_out.entries.size()),
-                          lines.size() > 2, cutShort(m_source, packet)});
+                          lines.size() > 2, cut});
         m_out.entries.push_back(std::move(entry));
         ++report.read;
     }

@@ -328,6 +328,17 @@ TEST(Import, TellsOfCutLinesAndCuesThatEndBeforeTheyStart) {
          "Entries read: 2." + cut},
         {"long.txt", "00:00:01:" + longLine + "\n00:00:03:next\n00:00:07:end\n",
          "Entries read: 2." + cut + " Subtitles not taken: 1 (1 without a start or finish time)."},
+        // Cut by the decoder, not by the reader.
+        {"long.smi",
+         "<SAMI><BODY>\n<SYNC Start=1000><P Class=ENCC>" + longLine +
+             "</P>\n"
+             "<SYNC Start=2000><P Class=ENCC>&nbsp;</P>\n</BODY></SAMI>\n",
+         "Entries read: 1." + cut},
+        {"shorter.smi",
+         "<SAMI><BODY>\n<SYNC Start=1000><P Class=ENCC>" + shorter.substr(0, 2000) +
+             "</P>\n"
+             "<SYNC Start=2000><P Class=ENCC>&nbsp;</P>\n</BODY></SAMI>\n",
+         "Entries read: 1."},
         // Kept whole: no word of it.
         {"long.vtt", "WEBVTT\n\n00:00:01.000 --> 00:00:02.000\n" + longLine + "\n\n",
          "Entries read: 1."},
