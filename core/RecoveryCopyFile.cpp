@@ -25,8 +25,8 @@ constexpr std::string_view kCharset = "charset ";
 constexpr std::string_view kEntries = "entries ";
 // The widest each of the eight time fields can be, in the order they are written.
 constexpr std::array<std::size_t, 8> kFieldWidths = {2, 2, 2, 3, 2, 2, 2, 3};
-// Eight one-digit widths and two lengths of at most 20 digits, with a blank before each but the
-// first, and the time line of the widest fields.
+// The line of eight one-digit widths and two lengths of at most 20 digits, blanks between; then
+// with it the time line of the widest fields.
 constexpr std::size_t kLongestLengths = 8 * 2 + 2 * 21;
 constexpr std::size_t kLongestHead = kLongestLengths + 1 + 2 * kLongestTimeText + 5 + 1;
 
@@ -61,6 +61,7 @@ void writeEntry(const SubtitleEntry& entry, OutputBuffer& out) {
     putLine(out, entry.secondLine, "\n");
 }
 
+// Raised where a copy is not as this file writes copies; readRecoveryCopy() tells the user.
 class Damaged {};
 
 // A copy read through one buffer, a line or a counted run of bytes at a time. What it gives
