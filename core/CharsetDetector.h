@@ -35,6 +35,8 @@ public:
 
     void feed(std::string_view line);
     TextCharset result() const;
+    // Whether the text fed so far is valid UTF-8, pure ASCII included.
+    bool isUtf8() const { return m_utf8; }
 
 private:
     // The Windows code page that reads every byte of the text as the ISO set does, if any.

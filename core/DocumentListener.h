@@ -5,14 +5,12 @@
 
 #include <memory>
 
-// The entries of a list that was emptied, in their character set, and whether the document
-// counted as opened then. A view that still shows some of them may keep them, instead of copying
-// what it shows, until the document is about to be emptied again; they go when the last keeper
-// lets go.
+// The entries of a list that was emptied, in their character set. A view that still shows some
+// of them may keep them, instead of copying what it shows, until the document is about to be
+// emptied again; they go when the last keeper lets go.
 struct FormerEntries {
     EntryList entries;
     TextCharset charset = TextCharset::utf8();
-    bool opened = false;
 };
 
 // Told of every change of a document's entries, on the thread that changes them, the way item

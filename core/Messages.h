@@ -16,13 +16,18 @@ inline constexpr std::string_view kNotInCharset =
 inline constexpr std::string_view kTimeOrder = "Error: The new time smaller than the old time!";
 inline constexpr std::string_view kLinesSkipped =
     "Some entries had more than two lines of text; only the first two were kept.";
+inline constexpr std::string_view kRecoveryCopyDamaged =
+    "Error: The recovery copy is damaged; only the entries before the damage were recovered.";
 
 // Import: the notice after it, %d standing for a count, and why a file could not be imported.
 inline constexpr std::string_view kImportRead = "Entries read: %d.";
 inline constexpr std::string_view kImportJoined =
     "Entries whose lines past the second were joined to the second: %d.";
+inline constexpr std::string_view kImportCut =
+    "Entries with a line too long to be read whole, cut short: %d.";
 inline constexpr std::string_view kImportNotTaken = "Subtitles not taken: %d";
 inline constexpr std::string_view kImportWithoutTime = "%d without a start or finish time";
+inline constexpr std::string_view kImportEndsBeforeStart = "%d ending before they start";
 inline constexpr std::string_view kImportOutOfRange = "%d outside 00:00:00:000 to 99:59:59:999";
 inline constexpr std::string_view kImportUnreadable = "%d whose text could not be read";
 inline constexpr std::string_view kImportUnknownFormat =

@@ -2,9 +2,8 @@
 
 #include "core/Errors.h"
 #include "core/FileDescriptor.h"
+#include "core/RecoveryCopyFile.h"
 #include "core/SafeSave.h"
-#include "core/SubtitleReader.h"
-#include "core/SubtitleWriter.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -151,8 +150,8 @@ bool RecoveryFolder::write(const std::string& name, const EntryList& list, std::
     if (!unchanged)
         return false;
     const std::string copy = copyFile(name);
-    if (!writeSubtitleFileWhileUnchanged(list, version, copy, TempFiles::UnnamedWhereAvailable,
-                                         kPrivateFile))
+    if (!writeRecoveryCopyWhileUnchanged(list, version, charset, copy,
+                                         TempFiles::UnnamedWhereAvailable, kPrivateFile))
         return false;
     struct stat st {};
     if (!ownFile(copy, st))
@@ -205,10 +204,8 @@ std::optional<RecoveryCopy> RecoveryFolder::copyNamed(const std::string& name,
     // Killed between the copy and its notes: the copy itself says what it holds.
     EntryList list;
     TextCharset charset = TextCharset::utf8();
-    CharsetFallback fallback;
-    fallback.chosen = TextCharset::named(found.charset);
     try {
-        readSubtitleFile(copy, list, charset, ReadMode::Fresh, nullptr, fallback);
+        readRecoveryCopy(copy, list, charset, found.charset);
     } catch (const UserError&) {
         // what could be read still counts
     }

@@ -25,8 +25,8 @@ struct RecoveryCopy {
     std::string charset;
 };
 
-// The folder of recovery copies: each a numbered subtitle file as Save Subfile writes it, in the
-// list's character set, beside a short text of notes. The folder and the files are the user's
+// The folder of recovery copies: each a list as readRecoveryCopy() gives it back, beside a short
+// text of notes. The folder and the files are the user's
 // alone (0700, 0600); a folder that is no folder of the user's own is never used.
 class RecoveryFolder {
 public:

@@ -1,5 +1,6 @@
 #include "core/SubtitleDocument.h"
 
+#include "core/RecoveryCopyFile.h"
 #include "core/SubtitleReader.h"
 #include "core/SubtitleWriter.h"
 
@@ -214,8 +215,8 @@ void SubtitleDocument::tradeList(std::shared_ptr<FormerEntries>& other) {
     std::shared_ptr<FormerEntries> leaving;
     clearInto(leaving);
     m_entries.swap(other->entries);
+    // Whether a file was opened is history that no Undo takes back.
     m_charset = other->charset;
-    m_opened = other->opened;
     other = std::move(leaving);
     if (const int last = m_entries.count() - 1; last >= 0)
         tell([&](DocumentListener& l) { l.entriesInserted(0, last); });
@@ -270,7 +271,6 @@ void SubtitleDocument::clearInto(std::shared_ptr<FormerEntries>& former) {
     former = std::make_shared<FormerEntries>();
     m_entries.swap(former->entries);
     former->charset = std::exchange(m_charset, TextCharset::utf8());
-    former->opened = m_opened;
     tell([&](DocumentListener& l) { l.entriesCleared(former); });
 }
 
@@ -308,12 +308,17 @@ auto SubtitleDocument::read(Reading&& reading) {
 }
 
 void SubtitleDocument::readFile(const std::string& fileName) {
-    readFile(fileName, m_fallback);
+    read([&](ReadReport& report) {
+        return readSubtitleFile(fileName, m_entries, m_charset, ReadMode::Fresh, &report,
+                                m_fallback);
+    });
 }
 
-void SubtitleDocument::readFile(const std::string& fileName, const CharsetFallback& fallback) {
+void SubtitleDocument::readRecoveryCopy(const std::string& fileName,
+                                        std::string_view notedCharset) {
     read([&](ReadReport& report) {
-        return readSubtitleFile(fileName, m_entries, m_charset, ReadMode::Fresh, &report, fallback);
+        ::readRecoveryCopy(fileName, m_entries, m_charset, notedCharset, &report, m_fallback);
+        return true;
     });
 }
 

@@ -86,8 +86,9 @@ public:
     void startNewList();
     // Reads a subtitle file into the list, after startNewList().
     void readFile(const std::string& fileName);
-    // The same, with `fallback` deciding the character set where the text says too little.
-    void readFile(const std::string& fileName, const CharsetFallback& fallback);
+    // Reads a recovery copy into the list, after startNewList(), in the set the copy was written
+    // in; `notedCharset` is the set its notes name, for copies of earlier versions.
+    void readRecoveryCopy(const std::string& fileName, std::string_view notedCharset);
     // Adds the entries of a second file behind the list's last one.
     AppendOutcome appendFile(const std::string& fileName);
     // Whether the last reading, finished or not, skipped lines past an entry's second.
@@ -124,7 +125,7 @@ private:
     void moveLastInto(int count, EntryList& into);
     // Appends copies of the entries of `from`, and empties it.
     void appendCopiesOf(EntryList& from);
-    // The list, its character set and whether it counts as opened trade places with `other`'s.
+    // The list and its character set trade places with `other`'s.
     void tradeList(std::shared_ptr<FormerEntries>& other);
     void giveTimes(int index, const EntryTimes& times);
     void tellAllChanged();

@@ -177,8 +177,15 @@ bool readSubtitleFd(int fd, const std::string& fileName, EntryList& list, TextCh
         out.flush();
         if (report)
             report->linesSkipped |= linesSkipped;
-        const TextCharset fileCharset =
-            input.decodesUtf16() ? TextCharset::utf8() : detector.result();
+        const TextCharset fileCharset = [&] {
+            if (input.decodesUtf16())
+                return TextCharset::utf8();
+            // A file appended to a list in a single-byte set is in that set unless it is UTF-8:
+            // what little text it may have says less than the list does.
+            if (append && !charset.isUtf8() && !detector.isUtf8())
+                return charset;
+            return detector.result();
+        }();
         if (append)
             moveConverted(incoming, fileCharset, list, charset);
         else

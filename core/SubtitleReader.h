@@ -31,7 +31,8 @@ struct ReadReport {
 //
 // `charset` is the character set of the list's texts. Fresh mode sets it to the file's (see
 // CharsetDetector, which `fallback` guides), also when the reading fails; append mode turns the
-// file's texts into it, and stops with CharsetError at a text that set cannot hold. `report`, if
+// file's texts into it, and stops with CharsetError at a text that set cannot hold. An appended
+// file that is no UTF-8 is read in the list's set when that is a single-byte one. `report`, if
 // given, learns of skipped lines also when the reading fails; a reading never clears what an
 // earlier one put there.
 bool readSubtitleFile(const std::string& fileName, EntryList& list, TextCharset& charset,

@@ -20,12 +20,16 @@ std::string ImportReport::notice() const {
     std::string text = counted(messages::kImportRead, read);
     if (joined > 0)
         text += ' ' + counted(messages::kImportJoined, joined);
+    if (cut > 0)
+        text += ' ' + counted(messages::kImportCut, cut);
     if (notTaken() > 0) {
         text += ' ' + counted(messages::kImportNotTaken, notTaken()) + " (";
         std::string_view separator;
-        for (const auto& [count, reason] : {std::pair{withoutTime, messages::kImportWithoutTime},
-                                            std::pair{outOfRange, messages::kImportOutOfRange},
-                                            std::pair{unreadable, messages::kImportUnreadable}}) {
+        for (const auto& [count, reason] :
+             {std::pair{withoutTime, messages::kImportWithoutTime},
+              std::pair{endsBeforeStart, messages::kImportEndsBeforeStart},
+              std::pair{outOfRange, messages::kImportOutOfRange},
+              std::pair{unreadable, messages::kImportUnreadable}}) {
             if (count == 0)
                 continue;
             text += separator;

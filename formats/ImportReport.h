@@ -7,12 +7,15 @@ struct ImportReport {
     int read = 0;
     // Entries whose lines past the second were joined to the second.
     int joined = 0;
+    // Entries with a line longer than FFmpeg's reader of the format keeps whole.
+    int cut = 0;
     // Cues that could not be taken, by reason.
     int withoutTime = 0;
+    int endsBeforeStart = 0;
     int outOfRange = 0;
     int unreadable = 0;
 
-    int notTaken() const { return withoutTime + outOfRange + unreadable; }
-    // One notice: how many entries were read, and how many were joined or not taken and why.
+    int notTaken() const { return withoutTime + endsBeforeStart + outOfRange + unreadable; }
+    // One notice: how many entries were read, and how many were joined, cut or not taken and why.
     std::string notice() const;
 };

@@ -34,6 +34,9 @@ constexpr std::string_view kSubtitleFormats[] = {
     "aqtitle",    "ass",      "jacosub", "lrc", "microdvd", "mpl2", "mpsub",
     "pjs",        "realtext", "sami",    "scc", "srt",      "stl",  "subviewer",
     "subviewer1", "vplayer",  "webvtt",  "sup", "dvbsub"};
+// The subtitle files whose every cue states its finish.
+constexpr std::string_view kFormatsWithFinish[] = {"srt",  "webvtt",    "ass",
+                                                   "mpl2", "subviewer", "pjs"};
 constexpr std::string_view kContainerFormats[] = {"matroska,webm", "mov,mp4,m4a,3gp,3g2,mj2", "avi",
                                                   "mpegts", "ogg"};
 
@@ -181,16 +184,91 @@ bool showsNoText(const AVPacket& packet) {
     return true;
 }
 
+// Lines shorter than this fit every demuxer's line buffer whole.
+constexpr std::size_t kShortestCut = 256;
+// A line's text may be followed in the file by a little syntax of its format (a closing quote or
+// tag), never by this much.
+constexpr std::size_t kMoreThanSyntax = 16;
+
+// Whether a line of the cue's raw text stops short of its line in `source`, the text FFmpeg read:
+// a demuxer keeps a line only up to its buffer and drops the rest, or makes a line of it.
+bool cutShort(std::string_view source, const AVPacket& packet) {
+    if (source.empty() || packet.pos < 0 || static_cast<std::uint64_t>(packet.pos) >= source.size())
+        return false;
+    std::string_view raw(reinterpret_cast<const char*>(packet.data),
+                         static_cast<std::size_t>(std::max(packet.size, 0)));
+    // Where the cue's text lies in the file, looked for from the cue's start on.
+    auto cursor = static_cast<std::size_t>(packet.pos);
+    const std::size_t window = raw.size() + (64 << 10);
+    while (!raw.empty()) {
+        const std::size_t end = raw.find('\n');
+        std::string_view line = raw.substr(0, end);
+        raw = end == std::string_view::npos ? std::string_view() : raw.substr(end + 1);
+        if (line.ends_with('\r'))
+            line.remove_suffix(1);
+        if (line.size() < kShortestCut)
+            continue;
+        // A line the demuxer rewrote is not in the file as it stands: nothing is said of it.
+        const std::size_t found = source.substr(cursor, window).find(line);
+        if (found == std::string_view::npos)
+            continue;
+        cursor += found + line.size();
+        const std::string_view after = source.substr(cursor, kMoreThanSyntax);
+        if (after.size() == kMoreThanSyntax &&
+            after.find_first_of("\r\n") == std::string_view::npos)
+            return true;
+    }
+    return false;
+}
+
+// Whether a decoded line stops short of its text in the cue's raw text: some decoders, too, keep a
+// line only up to a buffer. Markup or a line end right after it is no sign of that.
+bool decodedShort(const std::vector<std::string>& lines, const AVPacket& packet) {
+    const std::string_view raw(reinterpret_cast<const char*>(packet.data),
+                               static_cast<std::size_t>(std::max(packet.size, 0)));
+    std::size_t cursor = 0;
+    for (const std::string& line : lines) {
+        if (line.size() < kShortestCut)
+            continue;
+        const std::size_t found = raw.find(line, cursor);
+        if (found == std::string_view::npos)
+            continue;
+        cursor = found + line.size();
+        const std::string_view after = raw.substr(cursor, kMoreThanSyntax);
+        if (after.size() == kMoreThanSyntax &&
+            after.find_first_of("\r\n<{\\") == std::string_view::npos)
+            return true;
+    }
+    return false;
+}
+
+// A cue as the demuxer gave it, and the entry made of it, if any.
+struct Cue {
+    std::int64_t pos = -1;
+    std::int64_t start = 0;  // milliseconds
+    std::int64_t finish = 0; // milliseconds
+    int entry = -1;
+    bool joined = false;
+    bool cut = false;
+};
+
 class SubtitleDecoding {
 public:
-    explicit SubtitleDecoding(ImportedSubtitles& out) : m_out(out) {}
+    // `source` is the text FFmpeg reads, when it reads text; `finishRequired` tells whether every
+    // cue of the format states its finish, so that a negative duration can only be a finish
+    // before the start.
+    SubtitleDecoding(ImportedSubtitles& out, std::string_view source, bool finishRequired)
+        : m_out(out), m_source(source), m_finishRequired(finishRequired) {}
 
     // Decodes the packet's cue and takes it with the packet's times. A cue that shows nothing only
     // clears the screen (MP4 has one in every gap, SAMI one after each line), and so does one
     // without a finish time that cannot be decoded.
     void take(AVCodecContext& decoder, AVPacket& packet, AVRational timeBase) {
         ImportReport& report = m_out.report;
+        m_positions.push_back(packet.pos);
         const bool timed = packet.pts != AV_NOPTS_VALUE && packet.duration >= 0;
+        if (packet.pts != AV_NOPTS_VALUE)
+            m_starts.push_back(av_rescale_q(packet.pts, timeBase, AVRational{1, 1000}));
         AVSubtitle subtitle{};
         int got = 0;
         const bool decoded = avcodec_decode_subtitle2(&decoder, &subtitle, &got, &packet) >= 0;
@@ -207,8 +285,12 @@ public:
         const auto offset = static_cast<std::int64_t>(got ? subtitle.start_display_time : 0);
         avsubtitle_free(&subtitle);
         if (!timed) {
+            // FFmpeg marks a missing finish with -1; any other negative duration, and any at all
+            // where the format always states the finish, is a finish before the start.
+            const bool endsBeforeStart = packet.pts != AV_NOPTS_VALUE && packet.duration < 0 &&
+                                         (packet.duration != -1 || m_finishRequired);
             if (decoded && !lines.empty())
-                ++report.withoutTime;
+                ++(endsBeforeStart ? report.endsBeforeStart : report.withoutTime);
             return;
         }
         if (!decoded) {
@@ -226,6 +308,7 @@ public:
             ++report.outOfRange;
             return;
         }
+        const bool cut = cutShort(m_source, packet) || decodedShort(lines, packet);
         SubtitleEntry entry;
         entry.setTimes(digitsFromMilliseconds(start), digitsFromMilliseconds(finish));
         entry.firstLine = m_out.texts->store(lines[0]);
@@ -238,12 +321,25 @@ public:
         }
         if (lines.size() > 1)
             entry.secondLine = m_out.texts->store(lines[1]);
+        m_cues.push_back({packet.pos, start, finish, static_cast<int>(m_out.entries.size()),
+                          lines.size() > 2, cut});
         m_out.entries.push_back(std::move(entry));
         ++report.read;
     }
 
+    const std::vector<Cue>& cues() const { return m_cues; }
+    // Where each packet lay in the file, in the order they came.
+    const std::vector<std::int64_t>& positions() const { return m_positions; }
+    // The start of every timed packet, in milliseconds.
+    const std::vector<std::int64_t>& starts() const { return m_starts; }
+
 private:
     ImportedSubtitles& m_out;
+    std::string_view m_source;
+    bool m_finishRequired;
+    std::vector<Cue> m_cues;
+    std::vector<std::int64_t> m_positions;
+    std::vector<std::int64_t> m_starts;
 };
 
 // The first text subtitle track; raises ImportError when there is none.
@@ -264,8 +360,8 @@ int textTrack(const AVFormatContext& format) {
     throw ImportError(std::string(messages::kImportNoTextSubtitles));
 }
 
-ImportedSubtitles demux(Source& source, const std::string& fileName, bool text) {
-    Demuxer d;
+// Reads from `source` through FFmpeg's buffer.
+void openIo(Demuxer& d, Source& source) {
     auto* buffer = static_cast<std::uint8_t*>(av_malloc(kIoBufferSize));
     if (!buffer)
         throw std::bad_alloc();
@@ -274,6 +370,114 @@ ImportedSubtitles demux(Source& source, const std::string& fileName, bool text) 
         av_free(buffer);
         throw std::bad_alloc();
     }
+}
+
+// Opens the input as `format` with only its first text subtitle track read, and returns that
+// track. Raises ImportError.
+int openTrack(Demuxer& d, const std::string& fileName, const AVInputFormat* format) {
+    d.format = avformat_alloc_context();
+    d.packet = av_packet_alloc();
+    if (!d.format || !d.packet)
+        throw std::bad_alloc();
+    d.format->pb = d.io;
+    d.format->flags |= AVFMT_FLAG_CUSTOM_IO;
+    d.format->io_open = refuseToOpen;
+    if (const int failed = avformat_open_input(&d.format, fileName.c_str(), format, nullptr);
+        failed < 0) {
+        // avformat_open_input frees the context when it fails.
+        throw ImportError(withName(messages::kImportDamaged, ffmpegErrorText(failed)));
+    }
+    // A container may say what its tracks hold only in their packets.
+    if (isOneOf(*format, kContainerFormats))
+        avformat_find_stream_info(d.format, nullptr);
+    const int track = textTrack(*d.format);
+    for (unsigned i = 0; i < d.format->nb_streams; ++i)
+        d.format->streams[i]->discard =
+            static_cast<int>(i) == track ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+    return track;
+}
+
+// The start in milliseconds and the duration of each packet of the text track of `text`, read as
+// `format`.
+std::vector<std::pair<std::int64_t, std::int64_t>>
+packetsOf(std::string_view text, const std::string& fileName, const AVInputFormat* format) {
+    MemorySource source(text);
+    Demuxer d;
+    openIo(d, source);
+    const int track = openTrack(d, fileName, format);
+    const AVRational timeBase = d.format->streams[track]->time_base;
+    std::vector<std::pair<std::int64_t, std::int64_t>> packets;
+    while (av_read_frame(d.format, d.packet) >= 0) {
+        if (d.packet->stream_index == track && d.packet->pts != AV_NOPTS_VALUE)
+            packets.emplace_back(av_rescale_q(d.packet->pts, timeBase, AVRational{1, 1000}),
+                                 d.packet->duration);
+        av_packet_unref(d.packet);
+    }
+    return packets;
+}
+
+// FFmpeg gives a cue whose finish comes before its start the next cue's start as its finish, so
+// a cue that ends where another starts may be one. Read once more with the text between any two
+// cues' places twice in a row, such a cue ends where its copy starts, at its own start, which a
+// cue of its own finish never does. Returns the entries of the cues found so; none where the text
+// cannot tell, as for a cue that starts with another.
+std::vector<int> cuesEndingBeforeStart(const std::vector<Cue>& cues,
+                                       std::vector<std::int64_t> starts,
+                                       std::vector<std::int64_t> positions, std::string_view text,
+                                       const std::string& fileName, const AVInputFormat* format) {
+    std::sort(starts.begin(), starts.end());
+    const auto startsAlone = [&](std::int64_t start) {
+        const auto [first, last] = std::equal_range(starts.begin(), starts.end(), start);
+        return last - first == 1;
+    };
+    const auto suspect = [&](const Cue& cue) {
+        return cue.finish > cue.start &&
+               std::binary_search(starts.begin(), starts.end(), cue.finish) &&
+               startsAlone(cue.start);
+    };
+    if (std::none_of(cues.begin(), cues.end(), suspect))
+        return {};
+    // A demuxer notes the place where a cue starts or where it ends; either way the text between
+    // two places holds one cue.
+    std::sort(positions.begin(), positions.end());
+    positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+    if (positions.empty() || positions.front() < 0 ||
+        static_cast<std::uint64_t>(positions.back()) > text.size())
+        return {};
+    positions.push_back(static_cast<std::int64_t>(text.size()));
+    std::string twice;
+    twice.reserve(2 * text.size());
+    std::size_t from = 0;
+    for (const std::int64_t position : positions) {
+        const std::string_view part = text.substr(from, static_cast<std::size_t>(position) - from);
+        twice.append(part);
+        twice.append(part);
+        from = static_cast<std::size_t>(position);
+    }
+    std::vector<std::int64_t> endingAtStart;
+    try {
+        for (const auto& [start, duration] : packetsOf(twice, fileName, format)) {
+            if (duration == 0)
+                endingAtStart.push_back(start);
+        }
+    } catch (const ImportError&) {
+        return {};
+    }
+    std::sort(endingAtStart.begin(), endingAtStart.end());
+    std::vector<int> found;
+    for (const Cue& cue : cues) {
+        if (suspect(cue) &&
+            std::binary_search(endingAtStart.begin(), endingAtStart.end(), cue.start))
+            found.push_back(cue.entry);
+    }
+    return found;
+}
+
+// `text` is what FFmpeg reads when the file is a text file, empty otherwise.
+ImportedSubtitles demux(Source& source, const std::string& fileName, bool text,
+                        std::string_view textRead = {}) {
+    Demuxer d;
+    openIo(d, source);
     const AVInputFormat* guess = nullptr;
     bool guessedSubRip = false;
     if (av_probe_input_buffer2(d.io, &guess, fileName.c_str(), nullptr, 0, 0) < 0 || !guess) {
@@ -288,32 +492,13 @@ ImportedSubtitles demux(Source& source, const std::string& fileName, bool text) 
     if (!isOneOf(*guess, kSubtitleFormats) && !isOneOf(*guess, kContainerFormats))
         throw ImportError(std::string(messages::kImportUnknownFormat));
 
-    d.format = avformat_alloc_context();
-    if (!d.format)
-        throw std::bad_alloc();
-    d.format->pb = d.io;
-    d.format->flags |= AVFMT_FLAG_CUSTOM_IO;
-    d.format->io_open = refuseToOpen;
-    if (const int failed = avformat_open_input(&d.format, fileName.c_str(), guess, nullptr);
-        failed < 0) {
-        // avformat_open_input frees the context when it fails.
-        throw ImportError(withName(messages::kImportDamaged, ffmpegErrorText(failed)));
-    }
-    // A container may say what its tracks hold only in their packets.
-    if (isOneOf(*guess, kContainerFormats))
-        avformat_find_stream_info(d.format, nullptr);
-
-    const int track = textTrack(*d.format);
-    for (unsigned i = 0; i < d.format->nb_streams; ++i)
-        d.format->streams[i]->discard =
-            static_cast<int>(i) == track ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+    const int track = openTrack(d, fileName, guess);
     AVStream& stream = *d.format->streams[track];
     const AVCodec* codec = avcodec_find_decoder(stream.codecpar->codec_id);
     if (!codec)
         throw ImportError(std::string(messages::kImportNoTextSubtitles));
     d.decoder = avcodec_alloc_context3(codec);
-    d.packet = av_packet_alloc();
-    if (!d.decoder || !d.packet)
+    if (!d.decoder)
         throw std::bad_alloc();
     if (avcodec_parameters_to_context(d.decoder, stream.codecpar) < 0)
         throw std::bad_alloc();
@@ -322,7 +507,8 @@ ImportedSubtitles demux(Source& source, const std::string& fileName, bool text) 
         throw ImportError(withName(messages::kImportDamaged, ffmpegErrorText(failed)));
 
     ImportedSubtitles out;
-    SubtitleDecoding decoding(out);
+    const bool finishRequired = isOneOf(*guess, kFormatsWithFinish);
+    SubtitleDecoding decoding(out, textRead, finishRequired);
     for (;;) {
         const int status = av_read_frame(d.format, d.packet);
         if (status == AVERROR_EOF)
@@ -336,6 +522,27 @@ ImportedSubtitles demux(Source& source, const std::string& fileName, bool text) 
     if (out.report.read + out.report.notTaken() == 0)
         throw ImportError(std::string(guessedSubRip ? messages::kImportUnknownFormat
                                                     : messages::kImportNoTextSubtitles));
+
+    std::vector<bool> dropped(out.entries.size(), false);
+    if (finishRequired && !textRead.empty()) {
+        for (const int entry :
+             cuesEndingBeforeStart(decoding.cues(), decoding.starts(), decoding.positions(),
+                                   textRead, fileName, guess))
+            dropped[static_cast<std::size_t>(entry)] = true;
+    }
+    std::vector<SubtitleEntry> kept;
+    kept.reserve(out.entries.size());
+    for (const Cue& cue : decoding.cues()) {
+        if (dropped[static_cast<std::size_t>(cue.entry)]) {
+            --out.report.read;
+            out.report.joined -= cue.joined;
+            ++out.report.endsBeforeStart;
+            continue;
+        }
+        out.report.cut += cue.cut;
+        kept.push_back(std::move(out.entries[static_cast<std::size_t>(cue.entry)]));
+    }
+    out.entries = std::move(kept);
     std::stable_sort(out.entries.begin(), out.entries.end(),
                      [](const SubtitleEntry& a, const SubtitleEntry& b) {
                          return a.startSeconds < b.startSeconds;
@@ -347,7 +554,7 @@ ImportedSubtitles importText(std::string bytes, const std::string& fileName,
                              const CharsetFallback& fallback) {
     const std::string text = utf8TextOf(std::move(bytes), fallback);
     MemorySource source(text);
-    return demux(source, fileName, true);
+    return demux(source, fileName, true, text);
 }
 
 // Reads until `bytes` holds `limit` bytes or the file ends; false when it ended first.

@@ -21,6 +21,9 @@ public:
     // a cancelled dialog gives an empty name.
     virtual QString openFileName() = 0;
     virtual QString saveFileName() = 0;
+    // The import dialog: an open dialog of its own, which remembers the name last chosen in it
+    // and leaves the shared one's alone. A cancelled dialog gives an empty name.
+    virtual QString importFileName() = 0;
     // The export dialog: a save dialog with a choice of `filters` ("SubRip (*.srt)", ...). It
     // remembers the name and the filter last chosen in it; `filter` learns the index of the one
     // chosen. A cancelled dialog gives an empty name.

@@ -7,6 +7,8 @@
 
 #include <QLineEdit>
 
+#include <limits>
+
 namespace {
 
 // Only the digits of a time field make it into the list; the lines turn into the list's
@@ -21,6 +23,9 @@ QString shownTime(const TimeDigits& digits) {
 
 QLineEdit* makeField(QWidget* parent) {
     auto* field = new QLineEdit(parent);
+    // A line edit cuts what it is given at 32,767 characters by default; a line of a file may be
+    // longer, and Replace would write the cut line back.
+    field->setMaxLength(std::numeric_limits<int>::max());
     passUndoKeysWhenIdle(field);
     return field;
 }

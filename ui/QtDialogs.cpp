@@ -59,6 +59,13 @@ QString QtDialogs::saveFileName() {
     return name;
 }
 
+QString QtDialogs::importFileName() {
+    const QString name = QFileDialog::getOpenFileName(m_parent, {}, m_lastImported);
+    if (!name.isEmpty())
+        m_lastImported = name;
+    return name;
+}
+
 QString QtDialogs::exportFileName(const QStringList& filters, int& filter) {
     QString selected = filters.value(m_lastExportFilter);
     const QString name = QFileDialog::getSaveFileName(m_parent, {}, m_lastExported,

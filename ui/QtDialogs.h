@@ -14,6 +14,7 @@ public:
                                  const QString& text) override;
     QString openFileName() override;
     QString saveFileName() override;
+    QString importFileName() override;
     QString exportFileName(const QStringList& filters, int& filter) override;
     std::optional<int> chooseRecoveryCopy(const QStringList& columns,
                                           const QList<QStringList>& rows) override;
@@ -23,6 +24,7 @@ private:
     QWidget* m_parent = nullptr;
     QString m_lastOpened;
     QString m_lastSaved;
+    QString m_lastImported;
     QString m_lastExported;
     int m_lastExportFilter = 0;
 };

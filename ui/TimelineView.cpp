@@ -286,14 +286,9 @@ void TimelineView::mousePressEvent(QMouseEvent* event) {
     }
     if (event->button() != Qt::LeftButton)
         return;
-    bool isStart = false;
-    m_dragEntry = edgeAt(m_pressPoint.x(), isStart);
-    if (m_dragEntry >= 0) {
-        m_drag = isStart ? Drag::StartEdge : Drag::FinishEdge;
-        m_dragSeconds = allowedEdge(m_pressSeconds);
-    } else {
-        m_drag = Drag::Pressed;
-    }
+    // Which edge a drag from here takes; only a move past the drag distance makes it one.
+    m_dragEntry = edgeAt(m_pressPoint.x(), m_dragFromStart);
+    m_drag = Drag::Pressed;
 }
 
 void TimelineView::mouseMoveEvent(QMouseEvent* event) {
@@ -308,6 +303,11 @@ void TimelineView::mouseMoveEvent(QMouseEvent* event) {
     case Drag::Pressed:
         if ((at - m_pressPoint).manhattanLength() < kDragDistance)
             return;
+        if (m_dragEntry >= 0) {
+            m_drag = m_dragFromStart ? Drag::StartEdge : Drag::FinishEdge;
+            m_dragSeconds = allowedEdge(seconds);
+            break;
+        }
         m_drag = Drag::Span;
         [[fallthrough]];
     case Drag::Span:

@@ -114,7 +114,9 @@ private:
     double m_pressSeconds = 0;
     double m_pressViewStart = 0;
     double m_dragSeconds = 0;
+    // The entry whose edge the press was near, if any, and which edge.
     int m_dragEntry = -1;
+    bool m_dragFromStart = false;
 
     // What lies under the position line and the selection, drawn again only when it changes.
     QPixmap m_background;

@@ -204,6 +204,41 @@ TEST(Charset, AppendedTextsTakeTheListsSet) {
     EXPECT_EQ(list.last().firstLine, "\xE1rv\xEDz");
 }
 
+// A file that is no UTF-8 appended to a list in a single-byte set is read in that set, however
+// little text it has to tell its own; appended to a UTF-8 list it is still found from its text.
+TEST(Charset, AnAppendedFileThatIsNoUtf8TakesTheListsSingleByteSet) {
+    TempFolder dir;
+    const struct {
+        const char* list;
+        std::string text;
+        std::string stored;
+    } cases[] = {
+        {"WINDOWS-1250", "\xF5", "\xF5"},
+        {"WINDOWS-1250", "\xE1rv\xEDzt\xFBr\xF5 t\xFCk\xF6rf\xFAr\xF3g\xE9p", ""},
+        {"WINDOWS-1251", "\xE6\xF3\xEA", "\xE6\xF3\xEA"},
+        {"KOI8-R", "\xD6\xD5\xCB", "\xD6\xD5\xCB"},
+        {"ISO-8859-2", "\xB9koda", "\xB9koda"},
+        {"WINDOWS-1253", "\xE1\xE2\xE3", "\xE1\xE2\xE3"},
+        // The file's own set, turned into the list's.
+        {"UTF-8", "caf\xE9", "caf\xC3\xA9"},
+        {"WINDOWS-1250", "\xC5\x91", "\xF5"},
+    };
+    CharsetFallback fallback;
+    fallback.language = *TextCharset::named("WINDOWS-1252");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.list) + " " + c.text);
+        EntryList list;
+        list.append(makeEntry("00:00:01:000", "00:00:02:000", "x"));
+        TextCharset charset = *TextCharset::named(c.list);
+        const std::string file =
+            dir.write("more.srt", "2\r\n00:00:03:000 --> 00:00:04:000\r\n" + c.text + "\r\n\r\n");
+        EXPECT_TRUE(readSubtitleFile(file, list, charset, ReadMode::Append, nullptr, fallback));
+        EXPECT_EQ(charset.name(), c.list);
+        ASSERT_EQ(list.count(), 2);
+        EXPECT_EQ(list.at(1).firstLine.view(), c.stored.empty() ? c.text : c.stored);
+    }
+}
+
 // Text a message quotes from a file reads in the list's set, as the list's own text does.
 TEST(Charset, MessagesQuoteAFilesTextInTheListsSet) {
     TempFolder dir;

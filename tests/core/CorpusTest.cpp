@@ -83,8 +83,9 @@ TEST(Corpus, EveryFileReadsAsFarAsExpected) {
     // A file added to the folder needs its own line above.
     for (const auto& item : fs::directory_iterator(corpus)) {
         const std::string name = item.path().filename().string();
-        if (item.path().extension() == ".srt")
+        if (item.path().extension() == ".srt") {
             EXPECT_TRUE(expected.count(name)) << name << " has no expected outcome here";
+        }
     }
 }
 

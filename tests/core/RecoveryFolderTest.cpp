@@ -2,6 +2,7 @@
 // copies stay.
 #include "core/RecoveryFolder.h"
 #include "core/Errors.h"
+#include "core/SubtitleDocument.h"
 #include "core/SubtitleWriter.h"
 #include "tests/core/TestEntries.h"
 #include "tests/support/TempFolder.h"
@@ -67,7 +68,7 @@ TEST(RecoveryFolder, IsMadePrivateAndNeverAFolderThatIsNotItsOwn) {
     EXPECT_FALSE(RecoveryFolder("").prepare());
 }
 
-TEST(RecoveryFolder, ACopyIsTheSavedFileAndItsNotesSayWhatItHolds) {
+TEST(RecoveryFolder, ACopyGivesTheListBackAndItsNotesSayWhatItHolds) {
     TempFolder dir;
     RecoveryFolder folder(dir.file("recovery"));
     ASSERT_TRUE(folder.prepare());
@@ -78,8 +79,12 @@ TEST(RecoveryFolder, ACopyIsTheSavedFileAndItsNotesSayWhatItHolds) {
 
     const std::string name = folder.newName(std::time(nullptr));
     ASSERT_TRUE(folder.write(name, list, list.version(), latin2, "/films/a\nb.srt"));
-    writeSubtitleFile(list, dir.file("saved.srt"));
-    EXPECT_EQ(TempFolder::read(folder.copyFile(name)), TempFolder::read(dir.file("saved.srt")));
+    SubtitleDocument recovered;
+    recovered.readRecoveryCopy(folder.copyFile(name), "");
+    ASSERT_EQ(recovered.count(), 2);
+    EXPECT_EQ(recovered.entryAt(0), list.at(0));
+    EXPECT_EQ(recovered.entryAt(1), list.at(1));
+    EXPECT_EQ(recovered.charset().name(), "WINDOWS-1250");
     EXPECT_EQ(modeOf(folder.copyFile(name)), 0600u);
     EXPECT_EQ(modeOf(dir.file("recovery/" + name + ".info")), 0600u);
 

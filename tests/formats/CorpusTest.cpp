@@ -67,16 +67,29 @@ TEST(CorpusImport, EveryFileGivesTheCuesFfmpegReads) {
         std::stable_sort(expected.begin(), expected.end(),
                          [](const auto& a, const auto& b) { return a.first < b.first; });
         std::vector<std::pair<std::int64_t, std::int64_t>> imported;
+        int endsBeforeStart = 0;
         try {
             const ImportedSubtitles result = importSubtitles(file.string());
-            EXPECT_EQ(result.report.notTaken(), 0);
+            endsBeforeStart = result.report.endsBeforeStart;
+            EXPECT_EQ(result.report.notTaken(), endsBeforeStart);
             for (const SubtitleEntry& e : result.entries)
                 imported.emplace_back(std::llround(e.startSeconds * 1000),
                                       std::llround(e.finishSeconds * 1000));
         } catch (const ImportError& error) {
             EXPECT_TRUE(expected.empty()) << error.text();
         }
-        EXPECT_EQ(imported, expected);
+        // FFmpeg gives a cue that ends before it starts the next cue's start as its finish; the
+        // import leaves such cues out and says how many. Every other cue is as FFmpeg reads it.
+        EXPECT_EQ(imported.size() + static_cast<std::size_t>(endsBeforeStart), expected.size());
+        auto all = expected;
+        auto taken = imported;
+        std::sort(all.begin(), all.end());
+        std::sort(taken.begin(), taken.end());
+        EXPECT_TRUE(std::includes(all.begin(), all.end(), taken.begin(), taken.end()))
+            << testing::PrintToString(imported);
+        if (endsBeforeStart == 0) {
+            EXPECT_EQ(imported, expected);
+        }
         ++files;
     }
     EXPECT_GT(files, 20);

@@ -301,3 +301,77 @@ TEST(Import, AMillionCues) {
     EXPECT_EQ(imported.entries.back().secondLine, "");
     EXPECT_EQ(imported.entries.back().firstLine, "line 999999");
 }
+
+// What FFmpeg changes of a cue without a word is counted in the notice: a line longer than its
+// reader keeps whole, and a cue that ends before it starts, which is not taken.
+TEST(Import, TellsOfCutLinesAndCuesThatEndBeforeTheyStart) {
+    std::string longLine;
+    for (int i = 0; longLine.size() < 9000; ++i)
+        longLine += std::to_string(i % 10);
+    const std::string shorter = longLine.substr(0, 3000);
+    const std::string assHead =
+        "[Script Info]\nScriptType: v4.00+\n\n[Events]\nFormat: Layer, Start, End, Style, Name, "
+        "MarginL, MarginR, MarginV, Effect, Text\n";
+    const std::string cut = " Entries with a line too long to be read whole, cut short: 1.";
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string notice;
+    } cases[] = {
+        {"long.srt",
+         "1\n00:00:01,000 --> 00:00:02,000\n" + longLine +
+             "\n\n2\n00:00:03,000 --> 00:00:04,000\nshort\n\n",
+         // Its reader makes lines of the rest, which are joined to the second.
+         "Entries read: 2. Entries whose lines past the second were joined to the second: 1." +
+             cut},
+        {"long.sub", "{1}{1}25\n{25}{50}" + longLine + "\n{75}{100}two\n",
+         "Entries read: 2." + cut},
+        {"long.txt", "00:00:01:" + longLine + "\n00:00:03:next\n00:00:07:end\n",
+         "Entries read: 2." + cut + " Subtitles not taken: 1 (1 without a start or finish time)."},
+        // Cut by the decoder, not by the reader.
+        {"long.smi",
+         "<SAMI><BODY>\n<SYNC Start=1000><P Class=ENCC>" + longLine +
+             "</P>\n"
+             "<SYNC Start=2000><P Class=ENCC>&nbsp;</P>\n</BODY></SAMI>\n",
+         "Entries read: 1." + cut},
+        {"shorter.smi",
+         "<SAMI><BODY>\n<SYNC Start=1000><P Class=ENCC>" + shorter.substr(0, 2000) +
+             "</P>\n"
+             "<SYNC Start=2000><P Class=ENCC>&nbsp;</P>\n</BODY></SAMI>\n",
+         "Entries read: 1."},
+        // Kept whole: no word of it.
+        {"long.vtt", "WEBVTT\n\n00:00:01.000 --> 00:00:02.000\n" + longLine + "\n\n",
+         "Entries read: 1."},
+        {"long.ass",
+         assHead + "Dialogue: 0,0:00:01.00,0:00:02.50,Default,,0,0,0,," + longLine + "\n",
+         "Entries read: 1."},
+        {"shorter.pjs", "10,20,\"" + shorter + "\"\n30,40,\"two\"\n", "Entries read: 2."},
+        {"reversed.srt",
+         "1\n00:00:05,000 --> 00:00:02,000\nreversed\n\n2\n00:00:08,000 --> 00:00:09,000\nnext\n\n"
+         "3\n00:00:12,000 --> 00:00:10,000\nlast reversed\n\n",
+         "Entries read: 1. Subtitles not taken: 2 (2 ending before they start)."},
+        {"reversed.vtt",
+         "WEBVTT\n\n00:00:05.000 --> 00:00:02.000\nreversed\n\n00:00:08.000 --> 00:00:09.000\n"
+         "next\n\n00:00:12.000 --> 00:00:10.000\nlast reversed\n\n",
+         "Entries read: 1. Subtitles not taken: 2 (2 ending before they start)."},
+        {"reversed.ass",
+         assHead + "Dialogue: 0,0:00:05.00,0:00:02.00,Default,,0,0,0,,reversed\n"
+                   "Dialogue: 0,0:00:08.00,0:00:09.00,Default,,0,0,0,,next\n"
+                   "Dialogue: 0,0:00:12.00,0:00:10.00,Default,,0,0,0,,last reversed\n",
+         "Entries read: 1. Subtitles not taken: 2 (2 ending before they start)."},
+        // Cues that end where the next starts, and one that ends as it starts, are no such cues.
+        {"touching.srt",
+         "1\n00:00:01,000 --> 00:00:02,000\none\n\n2\n00:00:02,000 --> 00:00:03,000\ntwo\n\n"
+         "3\n00:00:03,000 --> 00:00:03,000\nthree\n\n4\n00:00:03,000 --> 00:00:04,000\nfour\n\n",
+         "Entries read: 4."},
+    };
+    TempFolder dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ImportedSubtitles imported = importSubtitles(dir.write(c.name, c.bytes));
+        EXPECT_EQ(imported.report.notice(), c.notice);
+    }
+    // The entries taken are the cues that were not reversed, with their own times.
+    const ImportedSubtitles reversed = importSubtitles(dir.file("reversed.srt"));
+    EXPECT_THAT(shown(reversed), ElementsAre("00:00:08:000 --> 00:00:09:000 | next | "));
+}

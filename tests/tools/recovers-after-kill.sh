@@ -47,14 +47,24 @@ block() {
     printf '%s\r\n%s --> %s\r\n%s\r\n\r\n' "$@"
 }
 
+# The entry as a recovery copy holds it: the widths of its time fields and the lengths of its
+# lines, its time line, its lines.
+copied() {
+    printf '2 2 2 3 2 2 2 3 %s 0\n%s --> %s\n%s\n\n' "${#3}" "$1" "$2" "$3"
+}
+
 expected=$(block 1 00:00:01:000 00:00:02:000 "entry one"
     block 2 00:00:03:000 00:00:04:000 "entry two"
     block 3 00:00:05:000 00:00:06:000 "entry three")
-# Whether the one copy in the recovery folder starts with the first three entries.
+copy_of_three=$(printf 'Vantrel recovery copy 2\ncharset UTF-8\nentries 3\n'
+    copied 00:00:01:000 00:00:02:000 "entry one"
+    copied 00:00:03:000 00:00:04:000 "entry two"
+    copied 00:00:05:000 00:00:06:000 "entry three")
+# Whether the one copy in the recovery folder holds the first three entries.
 copy_holds_three() {
     copies=("$recovery"/*.srt)
     [ -f "${copies[0]}" ] && [ "${#copies[@]}" -eq 1 ] &&
-        head -c ${#expected} "${copies[0]}" | cmp -s - <(printf '%s' "$expected")
+        cmp -s "${copies[0]}" <(printf '%s\n\n' "$copy_of_three")
 }
 
 start
@@ -78,7 +88,6 @@ copies=("$recovery"/*.srt)
 copy_holds_three || fail "the copy lacks entries added before the kill: $(cat -v "${copies[0]}")"
 [ "$(stat -c %a "$recovery")" = 700 ] || fail "the recovery folder is not private"
 [ "$(stat -c %a "${copies[0]}")" = 600 ] || fail "the recovery copy is not private"
-cp "${copies[0]}" "$work/killed.srt"
 echo "the copy written before the kill holds the first three entries"
 
 # The next start brings them back, and Save Subfile writes them.
@@ -95,7 +104,7 @@ for _ in $(seq 100); do
     sleep 0.1
 done
 # Saved, the list needs its copy no more.
-cmp -s "$work/recovered.srt" "$work/killed.srt" ||
+cmp -s "$work/recovered.srt" <(printf '%s\n' "$expected") ||
     fail "Recover entries did not bring the copy back: $(cat -v "$work/recovered.srt" 2>&1)"
 [ ! -e "${copies[0]}" ] || fail "the copy stayed after its list was saved"
 echo "Recover entries brought the entries back"

@@ -56,6 +56,7 @@ private slots:
     void confirmationAnswersYesOrNo();
     void inputBoxOffersItsTextSelected();
     void fileDialogsRememberTheirLastNames();
+    void importAndExportRememberNamesOfTheirOwn();
     void recoveryCopiesAreChosenFromAList();
     void keysWaitWhileABoxIsOpen();
 };
@@ -184,6 +185,50 @@ void DialogsTest::fileDialogsRememberTheirLastNames() {
     });
     dialogs.saveFileName();
     QCOMPARE(offered, QStringList({"", "video.mkv", "", "video.mkv", "saved.srt"}));
+}
+
+// Through the commands: a name chosen for Import or Export is offered by that dialog alone, and
+// the dialog that Open video, Open subfile and Hozzáfüz share goes on offering its own.
+void DialogsTest::importAndExportRememberNamesOfTheirOwn() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString video = dir.filePath("video.mkv");
+    writeBytes(video, "not a video, but there");
+    const QString vtt = dir.filePath("in.vtt");
+    writeBytes(vtt, "WEBVTT\n\n00:00:01.000 --> 00:00:02.000\nimported\n\n");
+    SubtitleDocument document;
+    QtDialogs dialogs;
+    MainWindow window(document, std::make_unique<FakePlayer>(), dialogs);
+    WindowControls f(window);
+    QStringList offered;
+    const auto offer = [&](QAction* command, const QString& chosen) {
+        whenShown<QFileDialog>([&, chosen](QFileDialog& dialog) {
+            offered << shownName(dialog);
+            if (chosen.isEmpty())
+                return dialog.reject();
+            dialog.selectFile(chosen);
+            static_cast<QDialog&>(dialog).accept();
+        });
+        // The box that tells what Import read is closed whenever it shows.
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                box->accept();
+        });
+        closer.start(10);
+        command->trigger();
+    };
+    QAction* importAction = find<QAction>(window, "importAction");
+    QAction* exportAction = find<QAction>(window, "exportAction");
+    offer(f.openVideoAction, video);
+    offer(importAction, vtt);
+    offer(exportAction, dir.filePath("out.srt"));
+    offer(f.openSubtitleAction, {});
+    offer(f.saveSubtitleAction, {});
+    offer(importAction, {});
+    offer(exportAction, {});
+    QCOMPARE(offered, QStringList({"", "", "", "video.mkv", "", "in.vtt", "out.srt"}));
+    QCOMPARE(document.count(), 0);
 }
 
 // While a box is open, the window's keys do nothing; they work again once it is closed.

@@ -109,15 +109,15 @@ void ExportImportTest::importReplacesTheListAndTells() {
     const QString vtt = path("in.vtt");
     writeBytes(vtt, "WEBVTT\n\n00:00:05.000 --> 00:00:06.000\nlater\n\n"
                     "00:00:03.000 --> 00:00:04.000\n<i>first</i>\ntwo\nthree\n\n");
-    w.dialogs.openAnswers.push_back(vtt);
+    w.dialogs.importAnswers.push_back(vtt);
     find<QAction>(*w.window, "importAction")->trigger();
 
     QCOMPARE(tableRows(f),
              QStringList({"00:00:03:000 | 00:00:04:000 | first | two three",
                           "00:00:05:000 | 00:00:06:000 | later | ", " |  |  | ", " |  |  | "}));
     QCOMPARE(w.dialogs.log,
-             QStringList({"open", "message: Entries read: 2. Entries whose lines past the second "
-                                  "were joined to the second: 1."}));
+             QStringList({"import", "message: Entries read: 2. Entries whose lines past the second "
+                                    "were joined to the second: 1."}));
     for (QLineEdit* edit : {f.firstLineEdit, f.secondLineEdit, f.startTimeEdit, f.finishTimeEdit})
         QVERIFY(edit->text().isEmpty());
 
@@ -136,15 +136,15 @@ void ExportImportTest::failedImportLeavesEverything() {
     const QStringList before = tableRows(f);
     const QString prose = path("prose.txt");
     writeBytes(prose, "no subtitles here\n");
-    w.dialogs.openAnswers = {prose, path("missing.srt"), QString()};
+    w.dialogs.importAnswers = {prose, path("missing.srt"), QString()};
     QAction* importAction = find<QAction>(*w.window, "importAction");
     for (int i = 0; i < 3; ++i)
         importAction->trigger();
     QCOMPARE(w.dialogs.log,
-             QStringList({"open",
+             QStringList({"import",
                           "error: Error: The file is no subtitle file or video that can be "
                           "imported.",
-                          "open", "error: File not found", "open"}));
+                          "import", "error: File not found", "import"}));
     QCOMPARE(tableRows(f), before);
     QCOMPARE(f.firstLineEdit->text(), "kept");
     QCOMPARE(w.document.count(), 1);

@@ -37,6 +37,12 @@ public:
             whileChoosing();
         return next(saveAnswers, QString());
     }
+    QString importFileName() override {
+        log << "import";
+        if (whileChoosing)
+            whileChoosing();
+        return next(importAnswers, QString());
+    }
     QString exportFileName(const QStringList& filters, int& filter) override {
         log << "export: " + filters.join(";;");
         if (whileChoosing)
@@ -59,6 +65,7 @@ public:
     std::deque<std::optional<QString>> inputAnswers;
     std::deque<QString> openAnswers;
     std::deque<QString> saveAnswers;
+    std::deque<QString> importAnswers;
     // A name and the index of the filter chosen with it.
     std::deque<std::pair<QString, int>> exportAnswers;
     std::deque<std::optional<int>> recoveryAnswers;

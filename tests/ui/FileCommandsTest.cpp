@@ -14,6 +14,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <stdexcept>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -134,6 +135,7 @@ private slots:
     void openVideo_data();
     void openVideo();
     void openVideoRefusedByPlayer();
+    void openVideoWatchesWhateverTheTimelineMeets();
 
     void saveToNewName();
     void saveCancelled();
@@ -243,6 +245,21 @@ void FileCommandsTest::openVideoRefusedByPlayer() {
     QCOMPARE(w.dialogs.log, QStringList({"open", "error: Cannot play this"}));
     QVERIFY(!w.controls.captionWatcher->isWatching());
     QVERIFY(!w.controls.captionWatcher->currentPass());
+}
+
+// The video plays with its captions even when setting up what the timeline shows of it fails, as
+// it does when no thread can be made for the analysis; the failure is still told.
+void FileCommandsTest::openVideoWatchesWhateverTheTimelineMeets() {
+    TestWindow w;
+    auto* video = find<VideoFacts>(*w.window, "videoFacts");
+    QObject::connect(video, &VideoFacts::videoChanged, video,
+                     [] { throw std::runtime_error("Resource temporarily unavailable"); });
+    w.dialogs.openAnswers.push_back("clip.mkv");
+    w.controls.openVideoAction->trigger();
+    QCOMPARE(w.dialogs.log, QStringList({"open", "error: Resource temporarily unavailable"}));
+    QCOMPARE(QStringList(w.player->urls.begin(), w.player->urls.end()), QStringList({"clip.mkv"}));
+    QVERIFY(w.controls.captionWatcher->isWatching());
+    QVERIFY(w.controls.captionWatcher->currentPass());
 }
 
 void FileCommandsTest::saveToNewName() {

@@ -1,4 +1,5 @@
 // Undo and Redo of every change of the list, and Replace selected row, over a fake player.
+#include "core/RecoveryFolder.h"
 #include "tests/ui/TestFiles.h"
 #include "tests/ui/TestWindow.h"
 #include "ui/EditHistory.h"
@@ -62,6 +63,8 @@ private slots:
     void replaceRefusesAsAddAndRemoveDo();
     void anewStepDropsWhatWasTakenBack();
     void historyKeepsTheNewestSteps();
+    void anOpeningTakenBackLeavesTheSubtitleOpened_data();
+    void anOpeningTakenBackLeavesTheSubtitleOpened();
 
 private:
     QString file(const char* name, const QByteArray& bytes);
@@ -122,7 +125,7 @@ void HistoryTest::everyChangeComesBack_data() {
         << "Open subfile"
         << Command([](HistoryTest&, TestWindow& w) { w.controls.openSubtitleAction->trigger(); });
     QTest::newRow("import") << "Import" << Command([](HistoryTest& t, TestWindow& w) {
-        w.dialogs.openAnswers.push_back(
+        w.dialogs.importAnswers.push_back(
             t.file("other.srt", "1\n00:00:01,000 --> 00:00:02,000\nimported\n\n"));
         action(w, "importAction")->trigger();
     });
@@ -295,6 +298,59 @@ void HistoryTest::historyKeepsTheNewestSteps() {
     }
     QCOMPARE(undone, EditHistory::kMaxSteps);
     QCOMPARE(state(w), kept);
+}
+
+void HistoryTest::anOpeningTakenBackLeavesTheSubtitleOpened_data() {
+    QTest::addColumn<Command>("opening");
+    QTest::newRow("Open subfile") << Command([](HistoryTest& t, TestWindow& w) {
+        w.dialogs.openAnswers.push_back(
+            t.file("opened.srt", "1\r\n00:01:00:000 --> 00:01:01:000\r\nopened\r\n\r\n"));
+        w.controls.openSubtitleAction->trigger();
+    });
+    QTest::newRow("Import") << Command([](HistoryTest& t, TestWindow& w) {
+        w.dialogs.importAnswers.push_back(
+            t.file("other.vtt", "WEBVTT\n\n01:00.000 --> 01:01.000\nimported\n\n"));
+        action(w, "importAction")->trigger();
+    });
+    QTest::newRow("Recover entries") << Command([](HistoryTest& t, TestWindow& w) {
+        const std::string folder = QFile::encodeName(t.m_dir->filePath("recovery")).toStdString();
+        RecoveryFolder copies(folder);
+        QVERIFY(copies.prepare());
+        EntryList earlier;
+        earlier.append(makeEntry(60, 61, "recovered"));
+        QVERIFY(copies.write("earlier", earlier, earlier.version(), TextCharset::utf8(), ""));
+        w.window->keepRecoveryCopiesIn(folder);
+        // Kept from now on: the list typed before needs no copy of its own.
+        w.dialogs.recoveryAnswers.push_back(0);
+        action(w, "recoverAction")->trigger();
+    });
+}
+
+// Undo takes the list back, not the opening: Hozzáfüz and Eltol still work.
+void HistoryTest::anOpeningTakenBackLeavesTheSubtitleOpened() {
+    QFETCH(Command, opening);
+    TestWindow w;
+    setFields(w.controls, "00:00:01:000", "00:00:02:000", "typed");
+    w.controls.addEntryButton->click();
+    opening(*this, w);
+    QCOMPARE(w.document.count(), 1);
+    QCOMPARE(w.document.entryAt(0).startSeconds, 60.0);
+    action(w, "undoAction")->trigger();
+    QCOMPARE(w.document.entryAt(0).firstLine.view(), "typed");
+
+    w.dialogs.log.clear();
+    w.dialogs.openAnswers.push_back(
+        file("more.srt", "2\r\n00:00:05:000 --> 00:00:06:000\r\nappended\r\n\r\n"));
+    w.controls.appendSubtitleAction->trigger();
+    shiftWhenAsked(*w.window, "30", true);
+    w.controls.shiftAction->trigger();
+    QCOMPARE(w.dialogs.log, QStringList({"open"}));
+    QCOMPARE(state(w).mid(0, 2), QStringList({"00:00:31:000 00:00:32:000 typed|",
+                                              "00:00:35:000 00:00:36:000 appended|"}));
+    action(w, "undoAction")->trigger();
+    action(w, "undoAction")->trigger();
+    action(w, "redoAction")->trigger();
+    QVERIFY(w.document.isOpened());
 }
 
 QTEST_MAIN(HistoryTest)

@@ -1,5 +1,6 @@
 // Recovery copies of the list: when they are written and removed, File -> Recover entries..., and
 // a folder that takes no copies.
+#include "core/Errors.h"
 #include "core/RecoveryFolder.h"
 #include "core/SubtitleWriter.h"
 #include "tests/ui/TestFiles.h"
@@ -24,6 +25,17 @@ namespace {
 QByteArray saved(const SubtitleDocument& document, const QString& name) {
     writeSubtitleFile(document.entries(), QFile::encodeName(name).toStdString());
     return readBytes(name);
+}
+
+// What Save Subfile writes for the list that a recovery copy gives back.
+QByteArray savedFromCopy(const QString& copy, const QString& name) {
+    SubtitleDocument recovered;
+    try {
+        recovered.readRecoveryCopy(QFile::encodeName(copy).toStdString(), "");
+    } catch (const UserError& error) {
+        return QByteArray::fromStdString(std::string(error.text()));
+    }
+    return saved(recovered, name);
 }
 
 QStringList copyFiles(const QString& folder) {
@@ -73,6 +85,7 @@ private slots:
     void aCopyFollowsEachListUntilItIsInAFile();
     void recoverOpensACopyAsOpenSubfileWould();
     void exitWritesWhatIsNotWrittenYet();
+    void recoverGivesBackExactlyWhatTheListHeld();
     void aFolderThatTakesNoCopiesChangesNothing_data();
     void aFolderThatTakesNoCopiesChangesNothing();
 
@@ -96,8 +109,8 @@ void RecoveryTest::aCopyFollowsEachListUntilItIsInAFile() {
     // A short while after the change, without waiting for more.
     QTRY_COMPARE_WITH_TIMEOUT(copyFiles(m_folder).size(), 1, 10000);
     const QString copy = m_folder + '/' + copyFiles(m_folder).at(0);
-    QTRY_COMPARE_WITH_TIMEOUT(readBytes(copy), saved(w.document, m_dir->filePath("two.srt")),
-                              10000);
+    QTRY_COMPARE_WITH_TIMEOUT(savedFromCopy(copy, m_dir->filePath("copy.srt")),
+                              saved(w.document, m_dir->filePath("two.srt")), 10000);
     QCOMPARE(QFileInfo(m_folder).permissions() & 0x0777,
              QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
     QCOMPARE(QFileInfo(copy).permissions() & 0x0777, QFile::ReadUser | QFile::WriteUser);
@@ -166,7 +179,8 @@ void RecoveryTest::recoverOpensACopyAsOpenSubfileWould() {
     addByHand(f, "00:00:03:000", "00:00:04:000", "more");
     w.window->close();
     QCOMPARE(folder.copies().size(), 2u);
-    QCOMPARE(readBytes(QString::fromStdString(folder.copyFile("earlier"))),
+    QCOMPARE(savedFromCopy(QString::fromStdString(folder.copyFile("earlier")),
+                           m_dir->filePath("copy.srt")),
              saved(w.document, m_dir->filePath("more.srt")));
     action(w, "undoAction")->trigger();
     action(w, "undoAction")->trigger();
@@ -179,8 +193,61 @@ void RecoveryTest::exitWritesWhatIsNotWrittenYet() {
     addByHand(w.controls, "00:00:01:000", "00:00:02:000", "one");
     w.controls.exitAction->trigger();
     QCOMPARE(copyFiles(m_folder).size(), 1);
-    QCOMPARE(readBytes(m_folder + '/' + copyFiles(m_folder).at(0)),
+    QCOMPARE(savedFromCopy(m_folder + '/' + copyFiles(m_folder).at(0), m_dir->filePath("copy.srt")),
              saved(w.document, m_dir->filePath("one.srt")));
+}
+
+// Lines that look like a block's number, a short time field, and a windows-1250 list whose text
+// is all ASCII: each read back as the list had it, not as a subtitle file would be guessed.
+void RecoveryTest::recoverGivesBackExactlyWhatTheListHeld() {
+    TestWindow w;
+    WindowControls& f = w.controls;
+    w.window->keepRecoveryCopiesIn(QFile::encodeName(m_folder).toStdString());
+    const QString file = m_dir->filePath("hungarian.srt");
+    // Text enough for its set to be found.
+    const std::string croatian =
+        *TextCharset::named("WINDOWS-1250")->fromUtf8("Neće da izađe odatle.\r\nČekaj, šta radiš?");
+    writeBytes(file, QByteArray::fromStdString("1\r\n00:00:01:000 --> 00:00:02:000\r\n" + croatian +
+                                               "\r\n\r\n"));
+    w.dialogs.openAnswers.push_back(file);
+    f.openSubtitleAction->trigger();
+    QCOMPARE(w.document.charset().name(), "WINDOWS-1250");
+    w.dialogs.confirmAnswers.push_back(true);
+    f.removeRowButton->click();
+    const struct {
+        const char* start;
+        const char* finish;
+        const char* first;
+        const char* second;
+    } typed[] = {
+        {"00:00:03:000", "00:00:04:000", "one", "2"},
+        {"00:00:05:000", "00:00:06:000", "", "3"},
+        {"00:00:07:5", "00:00:08:000", "short", ""},
+        {"00:00:09:000", "00:00:10:000", "after", "them"},
+    };
+    for (const auto& t : typed) {
+        f.startTimeEdit->setText(t.start);
+        f.finishTimeEdit->setText(t.finish);
+        f.firstLineEdit->setText(t.first);
+        f.secondLineEdit->setText(t.second);
+        f.addEntryButton->click();
+    }
+    QCOMPARE(w.document.count(), 4);
+    std::vector<SubtitleEntry> before(w.document.entries().begin(), w.document.entries().end());
+
+    w.dialogs.recoveryAnswers.push_back(0);
+    action(w, "recoverAction")->trigger();
+    QCOMPARE(w.dialogs.log.filter("error"), QStringList());
+    QCOMPARE(w.document.charset().name(), "WINDOWS-1250");
+    const std::vector<SubtitleEntry> after(w.document.entries().begin(),
+                                           w.document.entries().end());
+    QVERIFY(after == before);
+    // Text typed from now on goes into the list's own set.
+    f.startTimeEdit->setText("00:00:11:000");
+    f.finishTimeEdit->setText("00:00:12:000");
+    f.firstLineEdit->setText("\u0151r");
+    f.addEntryButton->click();
+    QCOMPARE(w.document.entryAt(4).firstLine.view(), "\xF5r");
 }
 
 using Setup = std::function<QString(const QString& base)>;

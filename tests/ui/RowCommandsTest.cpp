@@ -1,8 +1,10 @@
 // Add, Remove and Load of the table's rows, over a fake player and scripted boxes.
+#include "tests/ui/TestFiles.h"
 #include "tests/ui/TestWindow.h"
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -65,6 +67,8 @@ private slots:
     void loadRowWithoutEntry_data();
     void loadRowWithoutEntry();
     void loadRefusedByPlayer();
+
+    void linesOfAnyLengthPassThroughTheFields();
 };
 
 void RowCommandsTest::addAccepted_data() {
@@ -336,6 +340,41 @@ void RowCommandsTest::loadRefusedByPlayer() {
     QCOMPARE(w.dialogs.log, QStringList({"error: Seeking is not possible"}));
     // The edits were filled before the player was asked.
     QCOMPARE(fieldTexts(f), QStringList({"00:00:01:000", "00:00:02:000", "one", "1"}));
+}
+
+// A line far longer than a line edit takes by default goes through Load, Replace, Add and Save
+// byte for byte.
+void RowCommandsTest::linesOfAnyLengthPassThroughTheFields() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QByteArray longLine;
+    for (int i = 0; longLine.size() < 100000; ++i)
+        longLine += QByteArray::number(i % 10);
+    longLine += "\xC5\x91"; // a last character past every limit, in UTF-8
+    const QByteArray second = "two " + longLine;
+    const QByteArray block =
+        "00:00:01:000 --> 00:00:02:000\r\n" + longLine + "\r\n" + second + "\r\n\r\n";
+    writeBytes(dir.filePath("long.srt"), "1\r\n" + block);
+    TestWindow w;
+    WindowControls& f = w.controls;
+    w.dialogs.openAnswers.push_back(dir.filePath("long.srt"));
+    f.openSubtitleAction->trigger();
+
+    f.entryTable->selectRows(1, 1);
+    f.loadRowButton->click();
+    QCOMPARE(f.firstLineEdit->text().toUtf8(), longLine);
+    QCOMPARE(f.secondLineEdit->text().toUtf8(), second);
+    find<QAction>(*w.window, "replaceRowAction")->trigger();
+    setFields(f, "00:00:03:000", "00:00:04:000", f.firstLineEdit->text(), f.secondLineEdit->text());
+    f.addEntryButton->click();
+    QCOMPARE(w.dialogs.log, QStringList({"open"}));
+
+    w.dialogs.saveAnswers.push_back(dir.filePath("saved.srt"));
+    f.saveSubtitleAction->trigger();
+    QCOMPARE(readBytes(dir.filePath("saved.srt")),
+             "1\r\n" + block + "2\r\n" +
+                 QByteArray(block).replace("00:00:01:000 --> 00:00:02:000",
+                                           "00:00:03:000 --> 00:00:04:000"));
 }
 
 QTEST_MAIN(RowCommandsTest)

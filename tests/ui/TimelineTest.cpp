@@ -85,6 +85,7 @@ private slots:
     void clickMovesThePosition();
     void dragPutsASpanIntoTheFields();
     void edgeDragsRetimeWithinTheNeighbours();
+    void aClickNearAnEdgeRetimesNothing();
     void selectionIsSharedWithTheTable();
     void positionLineMovesOnWhilePlaying();
     void wheelZoomsAroundThePointerAndDragsMoveTheView();
@@ -223,6 +224,28 @@ void TimelineTest::edgeDragsRetimeWithinTheNeighbours() {
     QVERIFY(w.player->writes.empty());
     QCOMPARE(w.fields(), QStringList({"typed", "00:00:07:000"}));
     QCOMPARE(w.document.entryAt(1).firstLine.view(), "two");
+}
+
+// Within reach of an edge, a press released where it was, or after a move too short for a drag, is
+// a click: it moves the position and leaves the entry's times and the history alone.
+void TimelineTest::aClickNearAnEdgeRetimesNothing() {
+    Timeline w;
+    w.add("00:00:01:000", "00:00:02:000", "one");
+    QWidget* view = w.timeline.view;
+    const int y = view->height() / 2;
+    QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(203, y));
+    QTest::mousePress(view, Qt::LeftButton, {}, QPoint(97, y));
+    QMouseEvent move(QEvent::MouseMove, QPointF(99, y), view->mapToGlobal(QPointF(99, y)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &move);
+    QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(99, y));
+    QCOMPARE(w.row(1), QStringList({"00:00:01:000", "00:00:02:000"}));
+    QStringList positions;
+    for (const double seconds : w.player->writes)
+        positions << timeText(seconds);
+    QCOMPARE(positions, QStringList({"00:00:02:030", "00:00:00:970"}));
+    QCOMPARE(find<QAction>(*w.window, "undoAction")->text(), "Undo Add");
+    QCOMPARE(w.dialogs.log, QStringList());
 }
 
 void TimelineTest::selectionIsSharedWithTheTable() {

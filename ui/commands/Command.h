@@ -19,14 +19,14 @@ enum class KeyScope { Window, TableOnly };
 // button. A command with neither button nor menu item has keys alone.
 struct Command {
     // Names the control that shows it: <name>Button, <name>Action or <name>Check.
-    std::string_view name;
-    std::string_view caption;
+    std::string_view name = {};
+    std::string_view caption = {};
     std::array<QKeyCombination, 2> keys = {};
     KeyScope keyScope = KeyScope::Window;
     // A line more for the tooltip, under the caption and the key.
-    std::string_view toolTipNote;
+    std::string_view toolTipNote = {};
     // The name of the step by which its change of the list is taken back; none when empty.
-    std::string_view step;
+    std::string_view step = {};
     void (*run)(CommandContext&) = nullptr;
     // For a switch: turns it on or off. A switch has no run.
     void (*toggle)(CommandContext&, bool on) = nullptr;

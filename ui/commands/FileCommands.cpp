@@ -35,11 +35,12 @@ std::string fileName(const QString& name) {
 void openVideo(CommandContext& c) {
     const QString name = c.dialogs.openFileName();
     c.player.setURL(name);
-    c.video->setVideo(name);
     if (name.isEmpty())
         c.watcher->stop();
     else
         c.watcher->start();
+    // Last: the captions follow the video whatever setting up its analysis meets.
+    c.video->setVideo(name);
 }
 
 void saveSubtitle(CommandContext& c) {
@@ -103,7 +104,7 @@ void exportSubtitle(CommandContext& c) {
 }
 
 void importSubtitle(CommandContext& c) {
-    const QString name = c.dialogs.openFileName();
+    const QString name = c.dialogs.importFileName();
     if (name.isEmpty())
         return;
     // Read first: a file that cannot be imported leaves the list and the fields as they were.
@@ -140,11 +141,7 @@ void recoverEntries(CommandContext& c) {
         return;
     const RecoveryCopy& copy = copies[static_cast<std::size_t>(*chosen)];
     startAfresh(c);
-    // Read in the set the list had, where the text alone leaves a choice.
-    CharsetFallback fallback = c.document.charsetFallback();
-    if (const std::optional<TextCharset> charset = TextCharset::named(copy.charset))
-        fallback.chosen = charset;
-    c.document.readFile(c.recovery->copyFile(copy.name), fallback);
+    c.document.readRecoveryCopy(c.recovery->copyFile(copy.name), copy.charset);
     c.recovery->continuesCopy(copy.name, copy.source);
     c.table->showEntriesGrowing();
     if (c.document.lastReadSkippedLines())
