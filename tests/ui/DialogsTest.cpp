@@ -224,7 +224,8 @@ void DialogsTest::keysWaitWhileABoxIsOpen() {
     QtDialogs dialogs;
     auto owned = std::make_unique<FakePlayer>();
     FakePlayer* player = owned.get();
-    MainWindow window(document, std::move(owned), dialogs);
+    MediaModuleLoader noModule({});
+    MainWindow window(document, std::move(owned), dialogs, noModule);
     WindowControls f(window);
     dialogs.setParentWindow(&window);
     window.show();
