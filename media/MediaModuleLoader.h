@@ -25,7 +25,8 @@ public:
     MediaModuleLoader& operator=(const MediaModuleLoader&) = delete;
 
     // Where the running program's module is: beside the program, as the build puts it, then where
-    // installing puts it (../lib/vantrel from the program's folder).
+    // installing puts it (../lib/x86_64-linux-gnu/vantrel from the program's folder, the folder
+    // named after the machine's architecture).
     static std::vector<std::string> foldersOfProgram();
 
     // Loads the module on the first call; a call meanwhile waits for it. Raises ModuleError,

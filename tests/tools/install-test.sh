@@ -17,7 +17,8 @@ crlf() { printf '%s\r\n' "$@"; }
 
 cmake --install "$build" --prefix "$root/usr" >/dev/null || fail "cmake --install failed"
 "$(dirname "$0")/installed-files.sh" "$root" || failures=$((failures + $?))
-module=$root/usr/lib/vantrel/vantrel-media.so
+modules=$root/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/vantrel
+module=$modules/vantrel-media.so
 
 # The installed program, started from PATH, plays a clip.
 PATH=$root/usr/bin:$PATH "$(dirname "$0")/plays-clip.sh" vantrel "$module" ||
@@ -40,7 +41,7 @@ cmp -s "$root/in.srt" "$root/out.srt" || fail "wrong round trip without the modu
 "$root/usr/bin/vantrel-roundtrip" --import "$root/in.vtt" "$root/out.srt" 2>"$root/err"
 [ $? -eq 1 ] || fail "an import without the module did not exit 1"
 expected="Error: This needs the sound and video module vantrel-media.so, which is not installed: \
-it is not in $root/usr/bin, $root/usr/lib/vantrel."
+it is not in $root/usr/bin, $modules."
 [ "$(cat "$root/err")" = "$expected" ] || fail "wrong message without the module: $(cat "$root/err")"
 
 [ "$failures" -eq 0 ] && echo "install checks passed"

@@ -15,13 +15,13 @@ if [ ! -f "$usr/bin/vantrel" ] || [ ! -x "$usr/bin/vantrel" ]; then
     fail "no executable bin/vantrel"
 fi
 "$(dirname "$0")/links-no-media.sh" "$usr/bin/vantrel" || failures=$((failures + 1))
-module=$usr/lib/vantrel/vantrel-media.so
+module=$usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/vantrel/vantrel-media.so
 if [ -f "$module" ]; then
     # Read by the loader, never run.
     [ "$(stat -c %a "$module")" = 644 ] || fail "the media module's mode is $(stat -c %a "$module")"
     ldd "$module" | grep -q 'libavformat' || fail "the media module does not link FFmpeg"
 else
-    fail "no media module lib/vantrel/vantrel-media.so"
+    fail "no media module $module"
 fi
 entry=$usr/share/applications/$id.desktop
 if [ -f "$entry" ]; then

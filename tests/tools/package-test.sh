@@ -75,7 +75,8 @@ grep -qF "<release version=\"$version\"" "$root/usr/share/metainfo/org.vantrel.V
     fail "the description lists no release $version"
 
 # The packaged program on a virtual X server: its main window shows, and it plays a clip.
-"$tools/plays-clip.sh" "$root/usr/bin/vantrel" "$root/usr/lib/vantrel/vantrel-media.so" ||
+module=$root/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/vantrel/vantrel-media.so
+"$tools/plays-clip.sh" "$root/usr/bin/vantrel" "$module" ||
     fail "the packaged program did not play a clip"
 
 [ "$failures" -eq 0 ] && echo "package checks passed"
