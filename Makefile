@@ -67,16 +67,18 @@ bench: deps build/bench/build.ninja
 compare:
 	@[ -x ../shared/bench/compare ] || { echo "compare: no ../shared/bench/compare beside the repository" >&2; exit 1; }
 	$(MAKE) bench
-	../shared/bench/compare build/bench/tools/vantrel-roundtrip --cues 100000 1000000
+	../shared/bench/compare build/bench/vantrel-roundtrip --cues 100000 1000000
 
 # build/release/vantrel_<version>_amd64.deb, for `sudo apt install ./vantrel_<version>_amd64.deb`.
 package: deps-run build/release/build.ninja
 	$(CMAKE_BUILD) release --target package
 
-# The program, its menu entry, icon, description and manual page under PREFIX (/usr/local unless
-# given).
+# The program, its media module, menu entry, icon, description and manual page under PREFIX
+# (/usr/local unless given).
 PREFIX ?= /usr/local
 SUDO := $(shell [ "$$(id -u)" -eq 0 ] || echo sudo)
+# The folder of the machine's architecture, where the media module goes (x86_64-linux-gnu).
+MULTIARCH := $(shell dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null)
 
 install: deps-run build/release/build.ninja
 	$(CMAKE_BUILD) release --target vantrel vantrel_docs
@@ -86,14 +88,14 @@ install: deps-run build/release/build.ninja
 
 # Also the menu entry's name before it became the description's id.
 uninstall:
-	$(SUDO) rm -f $(PREFIX)/bin/vantrel \
+	$(SUDO) rm -f $(PREFIX)/bin/vantrel $(PREFIX)/lib/$(MULTIARCH)/vantrel/vantrel-media.so \
 		$(PREFIX)/share/applications/org.vantrel.Vantrel.desktop \
 		$(PREFIX)/share/applications/vantrel.desktop \
 		$(PREFIX)/share/icons/hicolor/scalable/apps/vantrel.svg \
 		$(PREFIX)/share/metainfo/org.vantrel.Vantrel.metainfo.xml \
 		$(PREFIX)/share/man/man1/vantrel.1.gz \
 		$(PREFIX)/share/doc/vantrel/copyright $(PREFIX)/share/doc/vantrel/changelog.gz
-	$(SUDO) rmdir $(PREFIX)/share/doc/vantrel 2>/dev/null || true
+	$(SUDO) rmdir $(PREFIX)/share/doc/vantrel $(PREFIX)/lib/$(MULTIARCH)/vantrel 2>/dev/null || true
 
 fuzz: deps
 	cmake --preset fuzz

@@ -1,25 +1,19 @@
 #pragma once
 
-#include "analysis/AnalysisCache.h"
 #include "analysis/AudioPeaks.h"
-#include "analysis/MediaFile.h"
+#include "analysis/MediaFacts.h"
 #include "analysis/Sonogram.h"
 
-#include <atomic>
-#include <condition_variable>
-#include <deque>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 enum class TaskState { NotAsked, Waiting, Running, Done, Failed };
 
-// The analysis of one video on a worker thread of its own, one task at a time: first the facts
-// of its container (instant), then what is asked for: the peaks of its sound (from the cache when
-// they are there), the sonogram, the scene cuts. Results fill in while a task runs, so they
-// can be drawn as they come; progress and state are read from any thread. Destroying it cancels
-// the task under way, within one packet's decoding, and waits for the thread.
+// The analysis of one video as the window and the tools see it: first the facts of its container
+// (instant), then what is asked for: the peaks of its sound, the sonogram, the scene cuts. Results
+// fill in while a task runs, so they can be drawn as they come; progress and state are read from
+// any thread. The work is done by AnalysisWorker in the media module (media/MediaModule.h), which
+// holds FFmpeg and FFTW; nothing here needs them. Destroying it cancels the task under way.
 class MediaAnalysis {
 public:
     struct Status {
@@ -34,56 +28,22 @@ public:
         bool peaksFromCache = false;
     };
 
-    // An empty cache folder keeps nothing between runs.
-    MediaAnalysis(std::string fileName, std::string cacheFolder);
-    ~MediaAnalysis();
-    MediaAnalysis(const MediaAnalysis&) = delete;
-    MediaAnalysis& operator=(const MediaAnalysis&) = delete;
+    virtual ~MediaAnalysis() = default;
 
     // Each is done once; asking again while it waits, runs or is done changes nothing.
-    void requestPeaks();
-    void requestSonogram();
-    void requestSceneCuts();
+    virtual void requestPeaks() = 0;
+    virtual void requestSonogram() = 0;
+    virtual void requestSceneCuts() = 0;
 
-    const std::string& fileName() const { return m_fileName; }
-    Status status() const;
+    virtual const std::string& fileName() const = 0;
+    virtual Status status() const = 0;
     // Whether a task runs or waits.
-    bool busy() const;
+    virtual bool busy() const = 0;
     // Blocks until no task runs or waits; for tools and tests.
-    void waitUntilIdle() const;
+    virtual void waitUntilIdle() const = 0;
     // Empty until the facts are in.
-    MediaFacts facts() const;
-    std::vector<double> sceneCuts() const;
-    const AudioPeaks& peaks() const { return m_peaks; }
-    const Sonogram& sonogram() const { return m_sonogram; }
-
-private:
-    enum class Task { Peaks, Sonogram, SceneCuts };
-
-    void request(Task task, TaskState Status::*state);
-    void run();
-    void readFacts();
-    void readPeaks();
-    void readSonogram();
-    void readSceneCuts();
-    void setState(TaskState Status::*state, TaskState value);
-    void setDone(double Status::*done, double value);
-    bool cancelled() const { return m_cancel.load(std::memory_order_relaxed); }
-
-    const std::string m_fileName;
-    const AnalysisCache m_cache;
-    std::atomic<bool> m_cancel{false};
-    AudioPeaks m_peaks;
-    Sonogram m_sonogram;
-
-    mutable std::mutex m_mutex;
-    mutable std::condition_variable m_changed;
-    std::deque<Task> m_tasks;
-    bool m_running = true;
-    Status m_status;
-    MediaFacts m_facts;
-    std::vector<double> m_sceneCuts;
-
-    // Started last, once everything it uses is there.
-    std::thread m_thread;
+    virtual MediaFacts facts() const = 0;
+    virtual std::vector<double> sceneCuts() const = 0;
+    virtual const AudioPeaks& peaks() const = 0;
+    virtual const Sonogram& sonogram() const = 0;
 };

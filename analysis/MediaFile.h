@@ -1,5 +1,7 @@
 #pragma once
 
+#include "analysis/MediaFacts.h"
+
 #include <atomic>
 #include <functional>
 #include <stdexcept>
@@ -15,18 +17,6 @@ struct AVFrame;
 class MediaError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
-};
-
-// What the container of a video says at once, without decoding.
-struct MediaFacts {
-    // Seconds; 0 when the container does not say.
-    double duration = 0;
-    // Frames a second of the video; 0 when it has none or does not say.
-    double frameRate = 0;
-    bool hasVideo = false;
-    bool hasAudio = false;
-    // Seconds of the video's keyframes from the start of playback, ascending.
-    std::vector<double> keyframes;
 };
 
 // An opened media file, its demuxer ready. Every wait on the file ends once `cancel` is set.

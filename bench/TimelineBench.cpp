@@ -6,10 +6,11 @@
 //  - CPU while the view redraws at 60 frames a second during playback (offscreen), following the
 //    position and not, against the same program with the window hidden.
 // Usage: timeline_bench [FOLDER] [SECONDS]   (SECONDS of film, 7200 unless given)
-#include "analysis/MediaAnalysis.h"
+#include "analysis/AnalysisWorker.h"
 #include "bench/EventLoopTime.h"
 #include "core/SubtitleDocument.h"
 #include "tests/support/Programs.h"
+#include "tests/ui/BuiltModule.h"
 #include "tests/ui/FakeDialogs.h"
 #include "tests/ui/FakePlayer.h"
 #include "ui/TimelineView.h"
@@ -127,7 +128,7 @@ int main(int argc, char** argv) {
     const auto decodeStart = Clock::now();
     std::size_t bytes = 0;
     {
-        MediaAnalysis analysis(film, cache.path().toStdString());
+        AnalysisWorker analysis(film, cache.path().toStdString());
         analysis.requestPeaks();
         while (analysis.peaks().count() == 0 && analysis.busy())
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -138,7 +139,7 @@ int main(int argc, char** argv) {
     const double decodeSeconds = since(decodeStart);
 
     const auto cachedStart = Clock::now();
-    MediaAnalysis analysis(film, cache.path().toStdString());
+    AnalysisWorker analysis(film, cache.path().toStdString());
     analysis.requestPeaks();
     analysis.waitUntilIdle();
     const double cachedSeconds = since(cachedStart);
@@ -156,11 +157,12 @@ int main(int argc, char** argv) {
         QWidget main;
         main.resize(1280, 600);
         FakeDialogs dialogs;
-        VideoFacts video;
+        VideoFacts video(builtMediaModule());
         video.keepResultsIn(windowCache.path().toStdString());
         CommandContext context{.document = empty,
                                .player = player,
                                .dialogs = dialogs,
+                               .media = builtMediaModule(),
                                .mainWindow = &main,
                                .video = &video};
         TimelineWindow window(empty, player, video, context, &main);
@@ -172,7 +174,7 @@ int main(int argc, char** argv) {
         video.setVideo({});
         runFor(100);
         // The first decoding was cancelled and kept nothing: this one keeps the peaks.
-        MediaAnalysis keep(film, windowCache.path().toStdString());
+        AnalysisWorker keep(film, windowCache.path().toStdString());
         keep.requestPeaks();
         keep.waitUntilIdle();
         windowCached = first.measure(QString::fromStdString(film));

@@ -59,7 +59,9 @@ void measureCpu(const QString& clip, int entries, int ms) {
         owned = std::move(mpv);
     }
     SubtitleDocument document;
-    MainWindow window(document, std::move(owned), dialogs);
+    // Without the media module: no analysis of the video runs beside the watcher measured.
+    MediaModuleLoader noModule({});
+    MainWindow window(document, std::move(owned), dialogs, noModule);
     WindowControls form(window);
     window.show();
     fillList(document, entries, 0.02);
@@ -110,7 +112,9 @@ void measureLatency(int entries, int jumps) {
     auto owned = std::make_unique<FakePlayer>();
     FakePlayer* player = owned.get();
     SubtitleDocument document;
-    MainWindow window(document, std::move(owned), dialogs);
+    // Without the media module: no analysis of the video runs beside the watcher measured.
+    MediaModuleLoader noModule({});
+    MainWindow window(document, std::move(owned), dialogs, noModule);
     WindowControls form(window);
     window.show();
     fillList(document, entries, 0.02);

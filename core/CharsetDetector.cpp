@@ -55,16 +55,18 @@ CharsetFallback CharsetFallback::fromEnvironment() {
 CharsetDetector::CharsetDetector(const CharsetFallback& fallback) : m_fallback(fallback) {}
 
 void CharsetDetector::feed(std::string_view line) {
-    // One pass marks the bytes above ASCII and finds whether there are any.
-    bool highByte = false;
-    for (const char c : line) {
-        if (const auto byte = static_cast<unsigned char>(c); byte >= 0x80) {
-            m_highBytes.set(byte - 0x80);
-            highByte = true;
-        }
-    }
-    if (!highByte)
+    // Most lines are ASCII. The OR of all their bytes, a loop without a branch that the compiler
+    // vectorises, tells so at a fraction of the cost of marking byte by byte; only the other
+    // lines have their high bytes marked.
+    unsigned char allBits = 0;
+    for (const char c : line)
+        allBits |= static_cast<unsigned char>(c);
+    if (allBits < 0x80)
         return;
+    for (const char c : line) {
+        if (const auto byte = static_cast<unsigned char>(c); byte >= 0x80)
+            m_highBytes.set(byte - 0x80);
+    }
     if (m_utf8 && !isValidUtf8(line))
         m_utf8 = false;
     if (m_sample.size() < kSampleLimit) {

@@ -38,4 +38,13 @@ inline constexpr std::string_view kImportPictureSubtitles =
     "Error: The file's subtitles are pictures (%s), which can not be imported as text.";
 inline constexpr std::string_view kImportDamaged = "Error: The file is damaged: %s";
 
+// The module that imports and analyses through FFmpeg and FFTW, when it cannot be used; the first
+// %s stands for its file, the second for the folders looked in or for what the system said.
+inline constexpr std::string_view kModuleNotFound =
+    "Error: This needs the sound and video module %s, which is not installed: it is not in %s.";
+inline constexpr std::string_view kModuleNotLoaded =
+    "Error: The sound and video module %s could not be loaded: %s";
+inline constexpr std::string_view kModuleOtherBuild =
+    "Error: The sound and video module %s belongs to another build of Vantrel.";
+
 } // namespace messages

@@ -1,21 +1,9 @@
 #pragma once
 
 #include "core/CharsetDetector.h"
-#include "core/SubtitleEntry.h"
-#include "core/storage/TextArena.h"
-#include "formats/ImportReport.h"
+#include "formats/ImportedSubtitles.h"
 
-#include <memory>
 #include <string>
-#include <vector>
-
-// The cues of a file as entries in UTF-8, ordered by start. The entries borrow their texts from
-// `texts`, so they go together.
-struct ImportedSubtitles {
-    std::unique_ptr<TextArena> texts = std::make_unique<TextArena>();
-    std::vector<SubtitleEntry> entries;
-    ImportReport report;
-};
 
 // Reads a subtitle file (SubRip with any numbering, WebVTT, SubStation, MicroDVD, SubViewer,
 // SAMI, MPL2, TMPlayer, ...) or the first text subtitle track of a video (Matroska, MP4, ...)

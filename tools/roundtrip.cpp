@@ -3,12 +3,12 @@
 //
 // Drives the program's document from the command line the way its file commands do: open IN
 // (or import it), append each FILE, shift, save (or export) to OUT. Whatever fails, the list as
-// it stands is still saved.
+// it stands is still saved. Only --import opens the media module, from the tool's own folder.
 #include "core/Errors.h"
 #include "core/Messages.h"
 #include "core/SubtitleDocument.h"
 #include "core/storage/HeapAdvice.h"
-#include "formats/SubtitleImport.h"
+#include "media/MediaModuleLoader.h"
 
 #include <cstdio>
 #include <cstring>
@@ -92,7 +92,9 @@ void run(const Options& options, SubtitleDocument& document) {
     } notice{document, linesSkipped};
     document.startNewList();
     if (options.import) {
-        ImportedSubtitles imported = importSubtitles(options.in, document.charsetFallback());
+        MediaModuleLoader media(MediaModuleLoader::foldersOfProgram());
+        ImportedSubtitles imported =
+            media.module().importSubtitles(options.in, document.charsetFallback());
         document.takeImported(std::move(imported.entries));
         say(imported.report.notice());
     } else {

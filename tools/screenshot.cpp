@@ -1,6 +1,7 @@
 // vantrel-screenshot VIDEO OUT.png: the program's window, offscreen, with VIDEO opened through
 // File > Open video, a few entries in the table and the one under the position on the caption
 // strips; saved as the picture in the README.
+#include "media/MediaModuleLoader.h"
 #include "playback/MpvPlayer.h"
 #include "ui/EntryTable.h"
 #include "ui/MainWindow.h"
@@ -66,7 +67,8 @@ int main(int argc, char** argv) {
     auto player = std::make_unique<MpvPlayer>(nullptr, MpvPlayer::Options{{"ao", "null"}});
     MpvPlayer* mpv = player.get();
     SubtitleDocument document;
-    MainWindow window(document, std::move(player), dialogs);
+    MediaModuleLoader media(MediaModuleLoader::foldersOfProgram());
+    MainWindow window(document, std::move(player), dialogs, media);
     window.show();
 
     const struct {

@@ -88,11 +88,12 @@ constexpr const char* kKeysOnly[] = {"playPause",       "frameBackStep",
                                      "startToNextShot", "finishBeforeNextShot"};
 
 MainWindow::MainWindow(SubtitleDocument& document, std::unique_ptr<MediaPlayer> player,
-                       Dialogs& dialogs, QWidget* parent)
+                       Dialogs& dialogs, MediaModuleLoader& media, QWidget* parent)
     : QMainWindow(parent), m_document(document), m_dialogs(dialogs),
       m_player(std::move(player)), m_context{.document = document,
                                              .player = *m_player,
                                              .dialogs = dialogs,
+                                             .media = media,
                                              .mainWindow = this},
       m_client(new QWidget(this)) {
     setWindowTitle(QStringLiteral("Vantrel"));
@@ -128,7 +129,7 @@ MainWindow::MainWindow(SubtitleDocument& document, std::unique_ptr<MediaPlayer> 
     m_context.shiftDialog = new ShiftDialog(this);
     m_context.shiftDialog->setObjectName(QStringLiteral("shiftDialog"));
 
-    m_context.video = new VideoFacts(this);
+    m_context.video = new VideoFacts(media, this);
     m_context.video->setObjectName(QStringLiteral("videoFacts"));
     m_context.timeline =
         new TimelineWindow(m_document, *m_player, *m_context.video, m_context, this);

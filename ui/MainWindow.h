@@ -15,6 +15,7 @@
 #include <string>
 
 class CaptionWatcher;
+class MediaModuleLoader;
 class QLabel;
 
 // The program's window: the video with its caption strips, the fields an entry is composed in,
@@ -23,8 +24,9 @@ class QLabel;
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
+    // `media` opens the media module for Import and the analysis of videos when they first need it.
     MainWindow(SubtitleDocument& document, std::unique_ptr<MediaPlayer> player, Dialogs& dialogs,
-               QWidget* parent = nullptr);
+               MediaModuleLoader& media, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     // From now on the list keeps recovery copies in `folder`, written `delayMs` after a change;

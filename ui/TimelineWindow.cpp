@@ -31,6 +31,10 @@ TimelineWindow::TimelineWindow(SubtitleDocument& document, MediaPlayer& player, 
     connect(&m_video, &VideoFacts::videoChanged, this, &TimelineWindow::videoChanged);
     connect(&m_video, &VideoFacts::factsChanged, this, &TimelineWindow::factsChanged);
     connect(&m_video, &VideoFacts::progressed, this, &TimelineWindow::showProgress);
+    connect(&m_video, &VideoFacts::analysisChanged, this, [this] {
+        m_view->setAnalysis(m_video.analysis());
+        showProgress();
+    });
     m_document.addListener(*this);
 }
 
@@ -80,7 +84,6 @@ void TimelineWindow::buildControls(CommandContext& context) {
 }
 
 void TimelineWindow::videoChanged() {
-    m_view->setAnalysis(m_video.analysis());
     m_peaksShown = 0;
     m_sonogramShown = 0;
     m_view->setShotChanges({}, {});
@@ -122,8 +125,12 @@ void TimelineWindow::contentChanged() {
 
 void TimelineWindow::showProgress() {
     const MediaAnalysis* analysis = m_video.analysis();
-    if (!analysis)
+    if (!analysis) {
+        // Said where the sound would be drawn, naming what is missing.
+        m_statusLabel->setText(text(m_video.analysisUnavailable()));
+        m_progress->hide();
         return;
+    }
     const MediaAnalysis::Status status = analysis->status();
     const std::size_t peaks = analysis->peaks().count();
     const std::size_t columns = analysis->sonogram().count();

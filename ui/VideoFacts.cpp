@@ -1,21 +1,33 @@
 #include "ui/VideoFacts.h"
 
+#include "core/Errors.h"
+#include "media/MediaModuleLoader.h"
+
 #include <QFile>
 
 #include <algorithm>
 #include <utility>
 
-VideoFacts::VideoFacts(QObject* parent) : QObject(parent) {
+VideoFacts::VideoFacts(MediaModuleLoader& media, QObject* parent)
+    : QObject(parent), m_media(media) {
     m_poll.setInterval(40);
     connect(&m_poll, &QTimer::timeout, this, &VideoFacts::takeResults);
 }
 
-VideoFacts::~VideoFacts() = default;
+VideoFacts::~VideoFacts() {
+    // A load cannot be cut short; its call back to this object is dropped with the object.
+    if (m_loading.valid())
+        m_loading.wait();
+}
 
 void VideoFacts::setVideo(const QString& fileName) {
     m_poll.stop();
     // Cancels the analysis under way and waits for its thread, which never waits for this one.
+    // Its listeners let go of it before anything else happens.
     m_analysis.reset();
+    m_fileName = QFile::encodeName(fileName).toStdString();
+    emit analysisChanged();
+    m_wanted = {};
     m_factsTaken = false;
     m_cutsTaken = false;
     m_duration = 0;
@@ -24,29 +36,78 @@ void VideoFacts::setVideo(const QString& fileName) {
     m_sceneCuts.clear();
     const bool rateWasKnown = m_frameRate != 0;
     m_frameRate = 0;
-    if (!fileName.isEmpty()) {
-        m_analysis = std::make_unique<MediaAnalysis>(QFile::encodeName(fileName).toStdString(),
-                                                     m_cacheFolder);
-        m_poll.start();
-    }
     if (rateWasKnown)
         emit frameRateChanged(0);
     emit videoChanged();
+    startAnalysis();
+}
+
+std::string_view VideoFacts::analysisUnavailable() const {
+    return m_fileName.empty() ? std::string_view() : m_moduleError;
+}
+
+void VideoFacts::checkAnalysable() const {
+    if (const std::string_view error = analysisUnavailable(); !error.empty())
+        throw ModuleError(std::string(error));
+}
+
+void VideoFacts::startAnalysis() {
+    if (m_fileName.empty() || m_analysis)
+        return;
+    if (!m_moduleLoaded) {
+        if (!m_loading.valid()) {
+            m_loading = std::async(std::launch::async, [this] {
+                try {
+                    m_media.module();
+                } catch (const std::exception&) {
+                    // The loader raises it again below.
+                }
+                QMetaObject::invokeMethod(this, &VideoFacts::moduleLoaded, Qt::QueuedConnection);
+            });
+        }
+        return;
+    }
+    try {
+        m_analysis = m_media.module().analyse(m_fileName, m_cacheFolder);
+    } catch (const std::exception& error) {
+        m_moduleError = errorText(error);
+        emit analysisChanged();
+        return;
+    }
+    m_moduleError.clear();
+    if (m_wanted.peaks)
+        m_analysis->requestPeaks();
+    if (m_wanted.sonogram)
+        m_analysis->requestSonogram();
+    if (m_wanted.sceneCuts)
+        m_analysis->requestSceneCuts();
+    m_poll.start();
+    emit analysisChanged();
+}
+
+void VideoFacts::moduleLoaded() {
+    // Its last step is this call, so the wait is short.
+    m_loading.wait();
+    m_moduleLoaded = true;
+    startAnalysis();
 }
 
 void VideoFacts::requestPeaks() {
-    request(&MediaAnalysis::requestPeaks);
+    request(&Wanted::peaks, &MediaAnalysis::requestPeaks);
 }
 
 void VideoFacts::requestSonogram() {
-    request(&MediaAnalysis::requestSonogram);
+    request(&Wanted::sonogram, &MediaAnalysis::requestSonogram);
 }
 
 void VideoFacts::requestSceneCuts() {
-    request(&MediaAnalysis::requestSceneCuts);
+    request(&Wanted::sceneCuts, &MediaAnalysis::requestSceneCuts);
 }
 
-void VideoFacts::request(void (MediaAnalysis::*task)()) {
+void VideoFacts::request(bool Wanted::*wanted, void (MediaAnalysis::*task)()) {
+    if (m_fileName.empty())
+        return;
+    m_wanted.*wanted = true;
     if (!m_analysis)
         return;
     (m_analysis.get()->*task)();

@@ -6,18 +6,26 @@
 #include <QString>
 #include <QTimer>
 
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
+
+class MediaModuleLoader;
 
 // What is known of the video the player plays: its frames a second, its keyframes and scene cuts
 // (together its shot changes), whether it has sound, and the analysis that finds them and reads
 // its sound. The timeline, the timing check and the snapping commands listen to it; none of them
 // asks a window. Results arrive on the GUI thread, looked for while the analysis is busy.
+//
+// The analysis runs in the media module. It is loaded on a worker thread when the first video is
+// told of, since the frames a second and the shot changes serve the main window's commands as
+// well as the timeline; by then the player has brought in most of the libraries it needs, and
+// neither the first paint nor a run without videos pays for it.
 class VideoFacts : public QObject {
     Q_OBJECT
 public:
-    explicit VideoFacts(QObject* parent = nullptr);
+    explicit VideoFacts(MediaModuleLoader& media, QObject* parent = nullptr);
     ~VideoFacts() override;
 
     // Results are kept between runs in `folder`, for the videos told of from now on; none when
@@ -32,11 +40,17 @@ public:
     void requestSonogram();
     void requestSceneCuts();
 
-    // The analysis under way or done, for drawing what it found; none without a video.
+    // The analysis under way or done, for drawing what it found; none without a video, and none
+    // until the media module is in.
     const MediaAnalysis* analysis() const { return m_analysis.get(); }
     // Whether it still looks for what the analysis finds; once it stops, it has taken all there
     // is until something more is asked for.
     bool lookingForResults() const { return m_poll.isActive(); }
+    // Why the video has no analysis: the text of the media module's error; empty without a video
+    // and while the module may yet come.
+    std::string_view analysisUnavailable() const;
+    // Raises that error, for the commands that need what the analysis finds.
+    void checkAnalysable() const;
     // Whether the container's facts have been read.
     bool factsKnown() const { return m_factsTaken; }
     // Frames a second; 0 while unknown.
@@ -58,13 +72,31 @@ signals:
     void factsChanged();
     // The analysis has gone on: further progress, more of the sound read, a task ended.
     void progressed();
+    // The analysis has begun, or gone with its video, or cannot be made (analysisUnavailable).
+    void analysisChanged();
 
 private:
-    void request(void (MediaAnalysis::*task)());
+    // What has been asked for the video, handed to its analysis once it is made.
+    struct Wanted {
+        bool peaks = false;
+        bool sonogram = false;
+        bool sceneCuts = false;
+    };
+
+    void request(bool Wanted::*wanted, void (MediaAnalysis::*task)());
+    // Makes the video's analysis, once the module is in.
+    void startAnalysis();
+    void moduleLoaded();
     // Takes what the analysis has found since the last look.
     void takeResults();
 
+    MediaModuleLoader& m_media;
+    std::future<void> m_loading;
+    bool m_moduleLoaded = false;
+    std::string m_moduleError;
     std::string m_cacheFolder;
+    std::string m_fileName;
+    Wanted m_wanted;
     std::unique_ptr<MediaAnalysis> m_analysis;
     QTimer m_poll;
     bool m_factsTaken = false;

@@ -2,6 +2,7 @@
 #include "core/SubtitleDocument.h"
 #include "core/UserFolders.h"
 #include "core/storage/HeapAdvice.h"
+#include "media/MediaModuleLoader.h"
 #include "playback/MpvPlayer.h"
 #include "ui/ApplicationSetup.h"
 #include "ui/MainWindow.h"
@@ -29,7 +30,9 @@ int main(int argc, char** argv) {
     }
     // The environment is read once, here: a running program's choices do not change under it.
     SubtitleDocument document(CharsetFallback::fromEnvironment());
-    MainWindow window(document, std::move(player), dialogs);
+    // Opened only when Import or a video first needs it.
+    MediaModuleLoader media(MediaModuleLoader::foldersOfProgram());
+    MainWindow window(document, std::move(player), dialogs, media);
     window.keepRecoveryCopiesIn(RecoveryFolder::locationFromEnvironment());
     window.keepAnalysisResultsIn(cacheFolderFromEnvironment());
     dialogs.setParentWindow(&window);

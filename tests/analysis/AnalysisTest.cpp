@@ -1,8 +1,8 @@
 // The media analysis on files that ffmpeg makes at test time: peaks where the sound is, keyframes
 // of a known GOP, a hard cut, the cache, and files with no sound to read.
 #include "analysis/AnalysisCache.h"
+#include "analysis/AnalysisWorker.h"
 #include "analysis/AudioDecoder.h"
-#include "analysis/MediaAnalysis.h"
 #include "analysis/PeakBuilder.h"
 #include "analysis/SonogramBuilder.h"
 #include "tests/support/Programs.h"
@@ -70,7 +70,7 @@ double fraction(std::uint16_t value) {
 TEST(Peaks, LoudWhereTheToneIsAndSilentElsewhere) {
     TempFolder folder;
     const std::string clip = makeTones(folder);
-    MediaAnalysis analysis(clip, "");
+    AnalysisWorker analysis(clip, "");
     analysis.requestPeaks();
     const MediaAnalysis::Status status = analysed(analysis);
     ASSERT_EQ(status.peaks, TaskState::Done);
@@ -135,7 +135,7 @@ TEST(Keyframes, AKnownGopIsFoundExactlyFromTheContainer) {
             runFfmpeg({"-f", "lavfi", "-i", "testsrc=duration=6:size=160x120:rate=25", "-c:v",
                        "mpeg4", "-g", "12", "-bf", "0", "-sc_threshold", "1000000000", clip});
         ASSERT_EQ(failure, "");
-        MediaAnalysis analysis(clip, "");
+        AnalysisWorker analysis(clip, "");
         ASSERT_EQ(analysed(analysis).facts, TaskState::Done);
         const MediaFacts facts = analysis.facts();
         EXPECT_TRUE(facts.hasVideo);
@@ -158,7 +158,7 @@ TEST(SceneCuts, OneHardCutIsFoundWithinOneFrame) {
                    "[0:v][1:v]concat=n=2:v=1:a=0", "-c:v", "mpeg4", "-g", "250", "-bf", "0", clip}),
         "");
     TempFolder cache;
-    MediaAnalysis analysis(clip, cache.path().string());
+    AnalysisWorker analysis(clip, cache.path().string());
     analysis.requestSceneCuts();
     const MediaAnalysis::Status status = analysed(analysis);
     ASSERT_EQ(status.sceneCuts, TaskState::Done);
@@ -168,7 +168,7 @@ TEST(SceneCuts, OneHardCutIsFoundWithinOneFrame) {
 
     // Kept, and read back the same on the next opening.
     ASSERT_EQ(std::distance(std::filesystem::directory_iterator(cache.path()), {}), 1);
-    MediaAnalysis again(clip, cache.path().string());
+    AnalysisWorker again(clip, cache.path().string());
     again.requestSceneCuts();
     ASSERT_EQ(analysed(again).sceneCuts, TaskState::Done);
     EXPECT_EQ(again.sceneCuts(), cuts);
@@ -177,7 +177,7 @@ TEST(SceneCuts, OneHardCutIsFoundWithinOneFrame) {
 TEST(Sonogram, TheToneShowsInItsBandAndSilenceShowsNothing) {
     TempFolder folder;
     const std::string clip = makeTones(folder);
-    MediaAnalysis analysis(clip, "");
+    AnalysisWorker analysis(clip, "");
     analysis.requestSonogram();
     ASSERT_EQ(analysed(analysis).sonogram, TaskState::Done);
     const int band =
@@ -272,7 +272,7 @@ TEST(Analysis, FilesWithoutReadableSoundEndAsFailedAndTheRestGoesOn) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        MediaAnalysis analysis(c.file, folder.file("cache"));
+        AnalysisWorker analysis(c.file, folder.file("cache"));
         analysis.requestPeaks();
         analysis.requestSonogram();
         const MediaAnalysis::Status status = analysed(analysis);
@@ -292,7 +292,7 @@ TEST(Analysis, CancellingHalfWayStopsTheDecodingAndKeepsNothing) {
     TempFolder cache;
     std::size_t columns = 0;
     {
-        MediaAnalysis analysis(clip, cache.path().string());
+        AnalysisWorker analysis(clip, cache.path().string());
         analysis.requestPeaks();
         analysis.requestSceneCuts();
         while (analysis.peaks().count() == 0)
@@ -310,7 +310,7 @@ TEST(Cache, ASecondOpeningReadsThePeaksKept) {
     const std::string cacheFolder = folder.file("cache/vantrel");
     std::vector<PeakColumn> decoded;
     {
-        MediaAnalysis analysis(clip, cacheFolder);
+        AnalysisWorker analysis(clip, cacheFolder);
         analysis.requestPeaks();
         ASSERT_FALSE(analysed(analysis).peaksFromCache);
         decoded = analysis.peaks().columns();
@@ -318,7 +318,7 @@ TEST(Cache, ASecondOpeningReadsThePeaksKept) {
     struct stat folderStatus {};
     ASSERT_EQ(::stat(cacheFolder.c_str(), &folderStatus), 0);
     EXPECT_EQ(folderStatus.st_mode & 0777, 0700u);
-    MediaAnalysis again(clip, cacheFolder);
+    AnalysisWorker again(clip, cacheFolder);
     again.requestPeaks();
     const MediaAnalysis::Status status = analysed(again);
     EXPECT_EQ(status.peaks, TaskState::Done);
@@ -333,7 +333,7 @@ TEST(Cache, DamagedOrForeignFilesAreIgnoredAndReplaced) {
     const AnalysisCache cache(cacheFolder);
     std::vector<PeakColumn> decoded;
     {
-        MediaAnalysis analysis(clip, cacheFolder);
+        AnalysisWorker analysis(clip, cacheFolder);
         analysis.requestPeaks();
         analysed(analysis);
         decoded = analysis.peaks().columns();
@@ -367,7 +367,7 @@ TEST(Cache, DamagedOrForeignFilesAreIgnoredAndReplaced) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         c.damage();
-        MediaAnalysis analysis(clip, cacheFolder);
+        AnalysisWorker analysis(clip, cacheFolder);
         analysis.requestPeaks();
         const MediaAnalysis::Status status = analysed(analysis);
         EXPECT_EQ(status.peaks, TaskState::Done);

@@ -40,8 +40,9 @@ TEST(TimingRules, SnapToShotChange) {
         const std::optional<double> snapped =
             snapToShotChange(kChanges, c.seconds, c.snap, c.framesPerSecond);
         ASSERT_EQ(snapped.has_value(), c.expected.has_value());
-        if (snapped)
+        if (snapped) {
             EXPECT_DOUBLE_EQ(*snapped, *c.expected);
+        }
     }
     EXPECT_EQ(snapToShotChange({}, 3.0, ShotSnap::StartToNext, 25), std::nullopt);
 }

@@ -11,12 +11,13 @@
 #include <clocale>
 #include <memory>
 
-// The main window over the real player, without sound, and with scripted dialogs.
+// The main window over the real player, without sound, with scripted dialogs and the build's media
+// module.
 struct RealWindow {
     RealWindow()
         : form(document,
                adopt(std::make_unique<MpvPlayer>(nullptr, MpvPlayer::Options{{"ao", "null"}})),
-               dialogs) {}
+               dialogs, builtMediaModule()) {}
 
     SubtitleDocument document;
     FakeDialogs dialogs;

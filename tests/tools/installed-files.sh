@@ -1,8 +1,9 @@
 #!/bin/sh
 # Usage: installed-files.sh ROOT
-# Checks what an installation under ROOT/usr gives a desktop: the program, a valid menu entry that
-# starts it with its icon, a valid software-centre description of that entry, the manual page
-# and Debian's copyright and changelog. Prints a FAIL line for each fault; the status is their
+# Checks what an installation under ROOT/usr gives a desktop: the program, without FFmpeg's or
+# FFTW's libraries, and its media module that has them, a valid menu entry that starts it with
+# its icon, a valid software-centre description of that entry, the manual page and Debian's
+# copyright and changelog. Prints a FAIL line for each fault; the status is their
 # number.
 set -u
 usr=$1/usr
@@ -12,6 +13,15 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 id=org.vantrel.Vantrel
 if [ ! -f "$usr/bin/vantrel" ] || [ ! -x "$usr/bin/vantrel" ]; then
     fail "no executable bin/vantrel"
+fi
+"$(dirname "$0")/links-no-media.sh" "$usr/bin/vantrel" || failures=$((failures + 1))
+module=$usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/vantrel/vantrel-media.so
+if [ -f "$module" ]; then
+    # Read by the loader, never run.
+    [ "$(stat -c %a "$module")" = 644 ] || fail "the media module's mode is $(stat -c %a "$module")"
+    ldd "$module" | grep -q 'libavformat' || fail "the media module does not link FFmpeg"
+else
+    fail "no media module $module"
 fi
 entry=$usr/share/applications/$id.desktop
 if [ -f "$entry" ]; then

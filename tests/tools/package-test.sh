@@ -75,7 +75,9 @@ grep -qF "<release version=\"$version\"" "$root/usr/share/metainfo/org.vantrel.V
     fail "the description lists no release $version"
 
 # The packaged program on a virtual X server: its main window shows, and it plays a clip.
-"$tools/plays-clip.sh" "$root/usr/bin/vantrel" || fail "the packaged program did not play a clip"
+module=$root/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/vantrel/vantrel-media.so
+"$tools/plays-clip.sh" "$root/usr/bin/vantrel" "$module" ||
+    fail "the packaged program did not play a clip"
 
 [ "$failures" -eq 0 ] && echo "package checks passed"
 exit "$failures"

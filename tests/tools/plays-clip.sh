@@ -1,11 +1,13 @@
 #!/bin/bash
-# Usage: plays-clip.sh PROGRAM
+# Usage: plays-clip.sh PROGRAM [MODULE]
 # Starts PROGRAM on a virtual X server as a user would, opens a generated clip through
 # File > Open video with the mouse and the keyboard, and checks that the picture moves: the
-# window is the program's main window with its menu, and its player really plays. Prints what it
-# found; exits 0 only when the picture moved.
+# window is the program's main window with its menu, and its player really plays. With MODULE,
+# also that the program opened that file as its media module for the clip. Prints what it found;
+# exits 0 only when all of that held.
 set -u
 program=$1
+module=${2:-}
 # shellcheck source=tests/tools/virtual-display.sh
 . "$(dirname "$0")/virtual-display.sh"
 
@@ -57,6 +59,10 @@ EOF
 )
 echo "pixels of the picture that changed in a second: $changed"
 [ "${changed:-0}" -gt 100 ] || fail "the picture did not move: the clip does not play"
+if [ -n "$module" ]; then
+    grep -qF " $module" "/proc/$pid/maps" ||
+        fail "the program did not open its media module $module for the clip"
+fi
 stop "$pid"
 pid=""
 [ ! -s "$work/output" ] || fail "the program printed: $(cat "$work/output")"

@@ -198,7 +198,7 @@ void DialogsTest::importAndExportRememberNamesOfTheirOwn() {
     writeBytes(vtt, "WEBVTT\n\n00:00:01.000 --> 00:00:02.000\nimported\n\n");
     SubtitleDocument document;
     QtDialogs dialogs;
-    MainWindow window(document, std::make_unique<FakePlayer>(), dialogs);
+    MainWindow window(document, std::make_unique<FakePlayer>(), dialogs, builtMediaModule());
     WindowControls f(window);
     QStringList offered;
     const auto offer = [&](QAction* command, const QString& chosen) {
@@ -269,7 +269,8 @@ void DialogsTest::keysWaitWhileABoxIsOpen() {
     QtDialogs dialogs;
     auto owned = std::make_unique<FakePlayer>();
     FakePlayer* player = owned.get();
-    MainWindow window(document, std::move(owned), dialogs);
+    MediaModuleLoader noModule({});
+    MainWindow window(document, std::move(owned), dialogs, noModule);
     WindowControls f(window);
     dialogs.setParentWindow(&window);
     window.show();

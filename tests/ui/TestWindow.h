@@ -2,6 +2,7 @@
 
 #include "core/UserFolders.h"
 #include "playback/CaptionWatcher.h"
+#include "tests/ui/BuiltModule.h"
 #include "tests/ui/FakeDialogs.h"
 #include "tests/ui/FakePlayer.h"
 #include "ui/EntryTable.h"
@@ -166,9 +167,10 @@ struct TimingCheckControls {
 };
 
 // A main window over a fake player and scripted dialogs, its document made as the program makes
-// it, with the environment as it stands.
+// it, with the environment as it stands, and the media module of the build unless told another.
 struct TestWindow {
-    TestWindow() : window(makeWindow()), controls(*window) {}
+    TestWindow() : TestWindow(builtMediaModule()) {}
+    explicit TestWindow(MediaModuleLoader& media) : window(makeWindow(media)), controls(*window) {}
 
     SubtitleDocument document{CharsetFallback::fromEnvironment()};
     FakeDialogs dialogs;
@@ -177,10 +179,10 @@ struct TestWindow {
     WindowControls controls;
 
 private:
-    std::unique_ptr<MainWindow> makeWindow() {
+    std::unique_ptr<MainWindow> makeWindow(MediaModuleLoader& media) {
         auto fake = std::make_unique<FakePlayer>();
         player = fake.get();
-        auto made = std::make_unique<MainWindow>(document, std::move(fake), dialogs);
+        auto made = std::make_unique<MainWindow>(document, std::move(fake), dialogs, media);
         made->keepAnalysisResultsIn(cacheFolderFromEnvironment());
         return made;
     }

@@ -271,7 +271,7 @@ void WindowTest::initialStateReportsPlayerFailure() {
     FakeDialogs dialogs;
     auto player = std::make_unique<FakePlayer>();
     player->failing.insert(FakePlayer::Op::Volume);
-    MainWindow form(document, std::move(player), dialogs);
+    MainWindow form(document, std::move(player), dialogs, builtMediaModule());
     QCOMPARE(dialogs.log, QStringList({"error: The player refused"}));
     // The step after the failure is skipped; the window is there all the same.
     QCOMPARE(find<EntryTable>(form, "entryTable")->cell(3, 0), QString("Text2"));

@@ -72,7 +72,7 @@ private slots:
 
 private:
     struct Window {
-        Window() : form(document, std::make_unique<FakePlayer>(), dialogs) {
+        Window() : form(document, std::make_unique<FakePlayer>(), dialogs, builtMediaModule()) {
             dialogs.setParentWindow(&form);
             form.show();
         }

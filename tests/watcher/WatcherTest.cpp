@@ -188,7 +188,8 @@ void WatcherTest::passesFollowChangesOnly() {
     FakeDialogs dialogs;
     auto counting = std::make_unique<CountingPlayer>();
     CountingPlayer* player = counting.get();
-    MainWindow window(document, std::move(counting), dialogs);
+    MediaModuleLoader noModule({});
+    MainWindow window(document, std::move(counting), dialogs, noModule);
     WindowControls form(window);
     document.appendEntry(makeEntry(1, 2, "One"));
     player->position = 1.5;
@@ -233,7 +234,8 @@ void WatcherTest::openVideoWhileWatchingKeepsOneChain() {
     FakeDialogs dialogs;
     auto counting = std::make_unique<CountingPlayer>();
     CountingPlayer* player = counting.get();
-    MainWindow window(document, std::move(counting), dialogs);
+    MediaModuleLoader noModule({});
+    MainWindow window(document, std::move(counting), dialogs, noModule);
     WindowControls form(window);
     for (int i = 0; i < 6; ++i) {
         dialogs.openAnswers.push_back("video.mkv");

@@ -5,6 +5,7 @@ class Dialogs;
 class EditHistory;
 class EntryFields;
 class EntryTable;
+class MediaModuleLoader;
 class MediaPlayer;
 class QWidget;
 class RecoveryKeeper;
@@ -20,6 +21,8 @@ struct CommandContext {
     SubtitleDocument& document;
     MediaPlayer& player;
     Dialogs& dialogs;
+    // Import and the analysis of videos run in the media module, loaded when first needed.
+    MediaModuleLoader& media;
     QWidget* mainWindow = nullptr;
     EntryFields* fields = nullptr;
     EntryTable* table = nullptr;

@@ -3,7 +3,7 @@
 #include "core/Export.h"
 #include "core/Messages.h"
 #include "core/SafeSave.h"
-#include "formats/SubtitleImport.h"
+#include "media/MediaModuleLoader.h"
 #include "playback/CaptionWatcher.h"
 #include "playback/MediaPlayer.h"
 #include "ui/Dialogs.h"
@@ -104,12 +104,15 @@ void exportSubtitle(CommandContext& c) {
 }
 
 void importSubtitle(CommandContext& c) {
+    // Loaded on the first Import, before a file is chosen: when it cannot be, the user learns why
+    // at once. By then the player has brought in most of FFmpeg, so this takes a few milliseconds.
+    const MediaModule& media = c.media.module();
     const QString name = c.dialogs.importFileName();
     if (name.isEmpty())
         return;
     // Read first: a file that cannot be imported leaves the list and the fields as they were.
     const std::string file = fileName(name);
-    ImportedSubtitles imported = importSubtitles(file, c.document.charsetFallback());
+    ImportedSubtitles imported = media.importSubtitles(file, c.document.charsetFallback());
     c.fields->clear();
     c.document.takeImported(std::move(imported.entries));
     c.recovery->matchesFile(file);

@@ -16,6 +16,7 @@ namespace {
 template <ShotSnap Snap>
 void snap(CommandContext& c) {
     constexpr bool finish = Snap == ShotSnap::FinishBeforeNext;
+    c.video->checkAnalysable();
     // A field that is no time is refused as "Add text to the grid" refuses it.
     const double now = finish ? c.fields->finishSeconds() : c.fields->startSeconds();
     const std::vector<double> changes = c.video->shotChanges();

@@ -47,7 +47,11 @@ constexpr Command kCommands[] = {
     {.name = "sonogram", .caption = labels::kSonogram, .keys = {Qt::Key_S}, .toggle = showSonogram},
     {.name = "sceneCuts",
      .caption = labels::kFindSceneCuts,
-     .run = [](CommandContext& c) { c.video->requestSceneCuts(); }},
+     .run =
+         [](CommandContext& c) {
+             c.video->checkAnalysable();
+             c.video->requestSceneCuts();
+         }},
 };
 
 } // namespace

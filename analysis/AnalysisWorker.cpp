@@ -1,19 +1,20 @@
-#include "analysis/MediaAnalysis.h"
+#include "analysis/AnalysisWorker.h"
 
 #include "analysis/AudioDecoder.h"
+#include "analysis/MediaFile.h"
 #include "analysis/PeakBuilder.h"
 #include "analysis/SceneCutDetector.h"
 #include "analysis/SonogramBuilder.h"
 
 #include <cmath>
 
-MediaAnalysis::MediaAnalysis(std::string fileName, std::string cacheFolder)
+AnalysisWorker::AnalysisWorker(std::string fileName, std::string cacheFolder)
     : m_fileName(std::move(fileName)), m_cache(std::move(cacheFolder)) {
     m_status.facts = TaskState::Running;
     m_thread = std::thread([this] { run(); });
 }
 
-MediaAnalysis::~MediaAnalysis() {
+AnalysisWorker::~AnalysisWorker() {
     {
         const std::lock_guard lock(m_mutex);
         m_cancel.store(true);
@@ -23,19 +24,19 @@ MediaAnalysis::~MediaAnalysis() {
     m_thread.join();
 }
 
-void MediaAnalysis::requestPeaks() {
+void AnalysisWorker::requestPeaks() {
     request(Task::Peaks, &Status::peaks);
 }
 
-void MediaAnalysis::requestSonogram() {
+void AnalysisWorker::requestSonogram() {
     request(Task::Sonogram, &Status::sonogram);
 }
 
-void MediaAnalysis::requestSceneCuts() {
+void AnalysisWorker::requestSceneCuts() {
     request(Task::SceneCuts, &Status::sceneCuts);
 }
 
-void MediaAnalysis::request(Task task, TaskState Status::*state) {
+void AnalysisWorker::request(Task task, TaskState Status::*state) {
     {
         const std::lock_guard lock(m_mutex);
         if (m_status.*state != TaskState::NotAsked)
@@ -47,42 +48,42 @@ void MediaAnalysis::request(Task task, TaskState Status::*state) {
     m_changed.notify_all();
 }
 
-MediaAnalysis::Status MediaAnalysis::status() const {
+MediaAnalysis::Status AnalysisWorker::status() const {
     const std::lock_guard lock(m_mutex);
     return m_status;
 }
 
-bool MediaAnalysis::busy() const {
+bool AnalysisWorker::busy() const {
     const std::lock_guard lock(m_mutex);
     return m_running;
 }
 
-void MediaAnalysis::waitUntilIdle() const {
+void AnalysisWorker::waitUntilIdle() const {
     std::unique_lock lock(m_mutex);
     m_changed.wait(lock, [this] { return !m_running; });
 }
 
-MediaFacts MediaAnalysis::facts() const {
+MediaFacts AnalysisWorker::facts() const {
     const std::lock_guard lock(m_mutex);
     return m_facts;
 }
 
-std::vector<double> MediaAnalysis::sceneCuts() const {
+std::vector<double> AnalysisWorker::sceneCuts() const {
     const std::lock_guard lock(m_mutex);
     return m_sceneCuts;
 }
 
-void MediaAnalysis::setState(TaskState Status::*state, TaskState value) {
+void AnalysisWorker::setState(TaskState Status::*state, TaskState value) {
     const std::lock_guard lock(m_mutex);
     m_status.*state = value;
 }
 
-void MediaAnalysis::setDone(double Status::*done, double value) {
+void AnalysisWorker::setDone(double Status::*done, double value) {
     const std::lock_guard lock(m_mutex);
     m_status.*done = value;
 }
 
-void MediaAnalysis::run() {
+void AnalysisWorker::run() {
     readFacts();
     for (;;) {
         Task task;
@@ -115,7 +116,7 @@ void MediaAnalysis::run() {
     m_changed.notify_all();
 }
 
-void MediaAnalysis::readFacts() {
+void AnalysisWorker::readFacts() {
     try {
         MediaFile file(m_fileName, m_cancel);
         MediaFacts facts = file.facts();
@@ -127,7 +128,7 @@ void MediaAnalysis::readFacts() {
     }
 }
 
-void MediaAnalysis::readPeaks() {
+void AnalysisWorker::readPeaks() {
     setState(&Status::peaks, TaskState::Running);
     const std::optional<FileIdentity> before = identityOf(m_fileName);
     if (before) {
@@ -161,7 +162,7 @@ void MediaAnalysis::readPeaks() {
     setState(&Status::peaks, TaskState::Done);
 }
 
-void MediaAnalysis::readSonogram() {
+void AnalysisWorker::readSonogram() {
     setState(&Status::sonogram, TaskState::Running);
     try {
         MediaFile file(m_fileName, m_cancel);
@@ -180,7 +181,7 @@ void MediaAnalysis::readSonogram() {
     setState(&Status::sonogram, TaskState::Done);
 }
 
-void MediaAnalysis::readSceneCuts() {
+void AnalysisWorker::readSceneCuts() {
     setState(&Status::sceneCuts, TaskState::Running);
     const std::optional<FileIdentity> before = identityOf(m_fileName);
     std::optional<std::vector<double>> cuts;
