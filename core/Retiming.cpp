@@ -10,10 +10,13 @@
 
 namespace {
 
+// Wide enough for a time times a rate's two parts.
+__extension__ typedef __int128 Wide;
+
 // num / den rounded to the nearest whole number, halves to even; den > 0.
-std::int64_t roundedQuotient(__int128 num, __int128 den) {
-    __int128 quotient = num / den;
-    __int128 remainder = num % den;
+std::int64_t roundedQuotient(Wide num, Wide den) {
+    Wide quotient = num / den;
+    Wide remainder = num % den;
     if (remainder < 0) {
         remainder += den;
         --quotient;
@@ -125,10 +128,10 @@ std::optional<FrameRate> parseFrameRate(std::string_view text) {
 
 Retiming changeFrameRate(const EntryList& entries, EntryRange range, FrameRate from, FrameRate to) {
     // t * from / to, with each rate a fraction.
-    const __int128 num = __int128{from.frames} * to.per;
-    const __int128 den = __int128{from.per} * to.frames;
+    const Wide num = Wide{from.frames} * to.per;
+    const Wide den = Wide{from.per} * to.frames;
     return mapRange(entries, range,
-                    [&](std::int64_t t) { return roundedQuotient(__int128{t} * num, den); });
+                    [&](std::int64_t t) { return roundedQuotient(Wide{t} * num, den); });
 }
 
 Retiming synchroniseTwoPoints(const EntryList& entries, int first, std::int64_t firstStart,
@@ -142,12 +145,12 @@ Retiming synchroniseTwoPoints(const EntryList& entries, int first, std::int64_t 
     }
     if (a == b)
         return {RetimeRefusal::SamePoint, {}};
-    const __int128 run = b - a;
-    const __int128 rise = secondStart - firstStart;
+    const Wide run = b - a;
+    const Wide rise = secondStart - firstStart;
     if (rise <= 0)
         return {RetimeRefusal::Reversed, {}};
     return mapRange(entries, EntryRange::all(entries), [&](std::int64_t t) {
-        return firstStart + roundedQuotient(__int128{t - a} * rise, run);
+        return firstStart + roundedQuotient(Wide{t - a} * rise, run);
     });
 }
 
