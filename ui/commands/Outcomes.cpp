@@ -31,6 +31,24 @@ std::optional<std::string_view> refusal(RetimeOutcome outcome) {
     return std::nullopt;
 }
 
+std::optional<std::string_view> refusal(RetimeRefusal refusal) {
+    switch (refusal) {
+    case RetimeRefusal::None:
+        return std::nullopt;
+    case RetimeRefusal::OutOfRange:
+        return messages::kRetimeOutOfRange;
+    case RetimeRefusal::Overlap:
+        return messages::kRetimeOverlap;
+    case RetimeRefusal::NoTimeLeft:
+        return messages::kRetimeNoTimeLeft;
+    case RetimeRefusal::SamePoint:
+        return messages::kTwoPointsSameStart;
+    case RetimeRefusal::Reversed:
+        return messages::kTwoPointsReversed;
+    }
+    return std::nullopt;
+}
+
 void tell(CommandContext& context, std::string_view message) {
     context.dialogs.showMessage(text(message));
 }
