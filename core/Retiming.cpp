@@ -1,5 +1,6 @@
 #include "core/Retiming.h"
 
+#include "core/Messages.h"
 #include "core/TimeDigits.h"
 
 #include <algorithm>
@@ -90,6 +91,24 @@ std::string_view trimmed(std::string_view text) {
 }
 
 } // namespace
+
+std::string_view refusalMessage(RetimeRefusal refusal) {
+    switch (refusal) {
+    case RetimeRefusal::None:
+        return {};
+    case RetimeRefusal::OutOfRange:
+        return messages::kRetimeOutOfRange;
+    case RetimeRefusal::Overlap:
+        return messages::kRetimeOverlap;
+    case RetimeRefusal::NoTimeLeft:
+        return messages::kRetimeNoTimeLeft;
+    case RetimeRefusal::SamePoint:
+        return messages::kTwoPointsSameStart;
+    case RetimeRefusal::Reversed:
+        return messages::kTwoPointsReversed;
+    }
+    return {};
+}
 
 std::int64_t millisecondsOf(double seconds) {
     return std::llround(seconds * 1000);

@@ -45,6 +45,10 @@ enum class RetimeRefusal {
     Reversed,
 };
 
+// What the user is told of a refusal, in the window and by the round-trip tool alike; empty for
+// None.
+std::string_view refusalMessage(RetimeRefusal refusal);
+
 struct Retiming {
     RetimeRefusal refusal = RetimeRefusal::None;
     // In ascending order of index; empty when refused.

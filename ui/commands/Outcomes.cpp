@@ -32,21 +32,9 @@ std::optional<std::string_view> refusal(RetimeOutcome outcome) {
 }
 
 std::optional<std::string_view> refusal(RetimeRefusal refusal) {
-    switch (refusal) {
-    case RetimeRefusal::None:
+    if (refusal == RetimeRefusal::None)
         return std::nullopt;
-    case RetimeRefusal::OutOfRange:
-        return messages::kRetimeOutOfRange;
-    case RetimeRefusal::Overlap:
-        return messages::kRetimeOverlap;
-    case RetimeRefusal::NoTimeLeft:
-        return messages::kRetimeNoTimeLeft;
-    case RetimeRefusal::SamePoint:
-        return messages::kTwoPointsSameStart;
-    case RetimeRefusal::Reversed:
-        return messages::kTwoPointsReversed;
-    }
-    return std::nullopt;
+    return refusalMessage(refusal);
 }
 
 void tell(CommandContext& context, std::string_view message) {
