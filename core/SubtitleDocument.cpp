@@ -314,11 +314,8 @@ void SubtitleDocument::retimeEntries(std::span<const NewTimes> times) {
         const auto start = static_cast<std::int32_t>(millisecondsOf(entry.startSeconds));
         const auto finish = static_cast<std::int32_t>(millisecondsOf(entry.finishSeconds));
         items.push_back({t.index, {start, finish}, {t.start, t.finish}});
-        const EntryTimes before = EntryTimes::of(entry);
-        if (m_record &&
-            !(start >= 0 && finish >= 0 && start <= kLastMillisecond &&
-              finish <= kLastMillisecond && EntryTimes::fromMilliseconds(start, finish) == before))
-            unusual.emplace_back(t.index, before);
+        if (m_record && !EntryTimes::inNormalForm(entry))
+            unusual.emplace_back(t.index, EntryTimes::of(entry));
     }
     auto change =
         std::make_unique<DocumentEdits::TimesChanged>(std::move(items), std::move(unusual));

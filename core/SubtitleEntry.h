@@ -56,6 +56,12 @@ struct EntryTimes {
         entry.startSeconds = startSeconds;
         entry.finishSeconds = finishSeconds;
     }
+    // Whether fromMilliseconds() of the times the entry's seconds read as gives its times
+    // exactly.
+    static bool inNormalForm(const SubtitleEntry& entry) {
+        return inNormalForm(entry.startDigits, entry.startSeconds) &&
+               inNormalForm(entry.finishDigits, entry.finishSeconds);
+    }
     friend bool operator==(const EntryTimes&, const EntryTimes&) = default;
 
 private:
@@ -63,6 +69,13 @@ private:
     // milliseconds added.
     static double secondsOfMilliseconds(std::int64_t ms) {
         return static_cast<double>(ms / 1000) + static_cast<double>(ms % 1000) / 1000.0;
+    }
+    static bool inNormalForm(const TimeDigits& t, double seconds) {
+        unsigned h = 0, m = 0, s = 0, ms = 0;
+        if (!(t.hours.fullOfDigits(h) && t.minutes.fullOfDigits(m) && t.seconds.fullOfDigits(s) &&
+              t.milliseconds.fullOfDigits(ms) && m < 60 && s < 60))
+            return false;
+        return seconds == secondsOfMilliseconds(((std::int64_t{h} * 60 + m) * 60 + s) * 1000 + ms);
     }
 };
 
