@@ -247,11 +247,11 @@ std::optional<FixTimingDialog::Answer> FixTimingDialog::ask(const Subject& subje
     preview();
 
     const bool applied = exec() == QDialog::Accepted;
-    std::optional<Answer> answer;
-    if (applied)
-        answer = Answer{m_plan, settings().limits};
     // Nothing of the list is kept while the dialog is not shown.
     m_model->setPlan(nullptr);
+    std::optional<Answer> answer;
+    if (applied)
+        answer = Answer{std::move(m_plan), settings().limits};
     m_plan = {};
     std::vector<std::uint32_t>().swap(m_lengths);
     m_subject = nullptr;
