@@ -24,7 +24,9 @@ std::int64_t roundedQuotient(Wide num, Wide den) {
     }
     if (2 * remainder > den || (2 * remainder == den && (quotient & 1) != 0))
         ++quotient;
-    return static_cast<std::int64_t>(quotient);
+    // Far outside any time, as the callers take it, rather than wrapped round into one.
+    constexpr std::int64_t kFar = std::int64_t{1} << 62;
+    return static_cast<std::int64_t>(std::clamp<Wide>(quotient, -kFar, kFar));
 }
 
 // The times of the entries in `range` through `map`, which takes and gives milliseconds; entries

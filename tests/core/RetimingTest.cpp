@@ -114,6 +114,10 @@ TEST(Retiming, RefusesWhatTheListCannotHold) {
     EXPECT_EQ(refusal(changeFrameRate(*listOf({{1000, 2000}, {356'000'000, 356'400'000}}), {0, 1},
                                       {25, 1}, {24, 1})),
               RetimeRefusal::OutOfRange);
+    // A rate so slow that the times would pass any number.
+    EXPECT_EQ(refusal(changeFrameRate(*listOf({{10'000, 20'000}}), {0, 0}, {1000, 1},
+                                      {1, 1'000'000'000'000})),
+              RetimeRefusal::OutOfRange);
     // A one-millisecond entry a third as long has no time left.
     EXPECT_EQ(refusal(changeFrameRate(*listOf({{1001, 1002}}), {0, 0}, {25, 1}, {75, 1})),
               RetimeRefusal::NoTimeLeft);
