@@ -19,6 +19,18 @@ inline constexpr std::string_view kLinesSkipped =
 inline constexpr std::string_view kRecoveryCopyDamaged =
     "Error: The recovery copy is damaged; only the entries before the damage were recovered.";
 
+// Why many entries were not given new times; nothing changed then.
+inline constexpr std::string_view kRetimeOutOfRange =
+    "Error: The new times would fall outside 00:00:00:000 to 99:59:59:999! Nothing was changed.";
+inline constexpr std::string_view kRetimeOverlap =
+    "Error: The new times would overlap a neighbouring entry! Nothing was changed.";
+inline constexpr std::string_view kRetimeNoTimeLeft =
+    "Error: An entry would end before it starts! Nothing was changed.";
+inline constexpr std::string_view kTwoPointsSameStart =
+    "Error: The two entries start at the same time, so they give no line!";
+inline constexpr std::string_view kTwoPointsReversed =
+    "Error: The two new times must come in the order of the two entries' starts!";
+
 // Import: the notice after it, %d standing for a count, and why a file could not be imported.
 inline constexpr std::string_view kImportRead = "Entries read: %d.";
 inline constexpr std::string_view kImportJoined =

@@ -83,6 +83,52 @@ struct DocumentEdits {
         EntryTimes m_after;
     };
 
+    // Many entries retimed at once, kept as milliseconds before and after: a fifth of what
+    // as many Retimed would keep. Former times whose digits were in another form than the normal
+    // one are kept whole, to be given back exactly.
+    class TimesChanged : public EntryChange {
+    public:
+        struct Item {
+            std::int32_t index;
+            std::int32_t before[2];
+            std::int32_t after[2];
+        };
+        TimesChanged(std::vector<Item> items, std::vector<std::pair<int, EntryTimes>> unusual)
+            : m_items(std::move(items)), m_unusual(std::move(unusual)) {}
+        void undo(SubtitleDocument& d) override {
+            give(d, &Item::before, [&](EntryList::Entries& entries) {
+                for (const auto& [index, times] : m_unusual)
+                    times.giveTo(entries[static_cast<std::size_t>(index)]);
+            });
+        }
+        void redo(SubtitleDocument& d) override {
+            give(d, &Item::after, [](auto&) {});
+        }
+        std::size_t bytes() const override {
+            return sizeof(*this) + m_items.capacity() * sizeof(Item) +
+                   m_unusual.capacity() * sizeof(m_unusual.front());
+        }
+
+    private:
+        template <class Then>
+        void give(SubtitleDocument& d, std::int32_t (Item::*times)[2], Then&& then) {
+            if (m_items.empty())
+                return;
+            d.m_entries.update([&](EntryList::Entries& entries) {
+                for (const Item& item : m_items)
+                    EntryTimes::fromMilliseconds((item.*times)[0], (item.*times)[1])
+                        .giveTo(entries[static_cast<std::size_t>(item.index)]);
+                then(entries);
+            });
+            const int first = m_items.front().index;
+            const int last = m_items.back().index;
+            d.tell([&](DocumentListener& l) { l.entriesChanged(first, last); });
+        }
+
+        std::vector<Item> m_items;
+        std::vector<std::pair<int, EntryTimes>> m_unusual;
+    };
+
     // Every entry moved by an amount. Moving them back by it gives every time in its normal
     // form; the times that were in another form are kept to be given back.
     class Shifted : public EntryChange {
@@ -257,6 +303,26 @@ RetimeOutcome SubtitleDocument::retimeEntry(int index, const TimeDigits& start,
     giveTimes(index, EntryTimes::of(retimed));
     record(std::make_unique<DocumentEdits::Retimed>(index, before, EntryTimes::of(retimed)));
     return RetimeOutcome::Retimed;
+}
+
+void SubtitleDocument::retimeEntries(std::span<const NewTimes> times) {
+    using Item = DocumentEdits::TimesChanged::Item;
+    std::vector<Item> items;
+    items.reserve(times.size());
+    std::vector<std::pair<int, EntryTimes>> unusual;
+    for (const NewTimes& t : times) {
+        const SubtitleEntry& entry = m_entries.at(t.index); // raises before anything changes
+        const auto start = static_cast<std::int32_t>(millisecondsOf(entry.startSeconds));
+        const auto finish = static_cast<std::int32_t>(millisecondsOf(entry.finishSeconds));
+        items.push_back({t.index, {start, finish}, {t.start, t.finish}});
+        if (m_record && !EntryTimes::inNormalForm(entry))
+            unusual.emplace_back(t.index, EntryTimes::of(entry));
+    }
+    auto change =
+        std::make_unique<DocumentEdits::TimesChanged>(std::move(items), std::move(unusual));
+    change->redo(*this);
+    if (!times.empty())
+        record(std::move(change));
 }
 
 void SubtitleDocument::appendEntry(const SubtitleEntry& entry) {

@@ -5,11 +5,13 @@
 #include "core/DocumentListener.h"
 #include "core/EntryList.h"
 #include "core/Export.h"
+#include "core/Retiming.h"
 #include "core/TimeShift.h"
 
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -79,6 +81,10 @@ public:
     // after the previous entry's finish and the finish no later than the next entry's start, as
     // for an entry added there. Raises ListIndexError when there is no entry at `index`.
     RetimeOutcome retimeEntry(int index, const TimeDigits& start, const TimeDigits& finish);
+    // Gives each entry that `times` names its new times, in normal form, as one change. `times`
+    // ascend by index and hold times that checkNewTimes() accepts. Raises ListIndexError, before
+    // anything changes, when an index names no entry.
+    void retimeEntries(std::span<const NewTimes> times);
     // Puts an entry at the end of the list as it is, with no test.
     void appendEntry(const SubtitleEntry& entry);
 

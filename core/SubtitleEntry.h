@@ -4,6 +4,7 @@
 #include "core/storage/BlockStore.h"
 #include "core/storage/ByteString.h"
 
+#include <cstdint>
 #include <string_view>
 
 // One subtitle: when it starts and finishes, as the time digits show them and in seconds, and
@@ -43,11 +44,38 @@ struct EntryTimes {
     static EntryTimes of(const SubtitleEntry& entry) {
         return {entry.startDigits, entry.finishDigits, entry.startSeconds, entry.finishSeconds};
     }
+    // Times of whole milliseconds below 100 hours, in normal form, with the seconds their digits
+    // read as.
+    static EntryTimes fromMilliseconds(std::int64_t start, std::int64_t finish) {
+        return {digitsFromMilliseconds(start), digitsFromMilliseconds(finish),
+                secondsOfMilliseconds(start), secondsOfMilliseconds(finish)};
+    }
     void giveTo(SubtitleEntry& entry) const {
         entry.startDigits = startDigits;
         entry.finishDigits = finishDigits;
         entry.startSeconds = startSeconds;
         entry.finishSeconds = finishSeconds;
+    }
+    // Whether fromMilliseconds() of the times the entry's seconds read as gives its times
+    // exactly.
+    static bool inNormalForm(const SubtitleEntry& entry) {
+        return inNormalForm(entry.startDigits, entry.startSeconds) &&
+               inNormalForm(entry.finishDigits, entry.finishSeconds);
+    }
+    friend bool operator==(const EntryTimes&, const EntryTimes&) = default;
+
+private:
+    // As secondsFromDigits() reads the digits of the same time: whole seconds, then the
+    // milliseconds added.
+    static double secondsOfMilliseconds(std::int64_t ms) {
+        return static_cast<double>(ms / 1000) + static_cast<double>(ms % 1000) / 1000.0;
+    }
+    static bool inNormalForm(const TimeDigits& t, double seconds) {
+        unsigned h = 0, m = 0, s = 0, ms = 0;
+        if (!(t.hours.fullOfDigits(h) && t.minutes.fullOfDigits(m) && t.seconds.fullOfDigits(s) &&
+              t.milliseconds.fullOfDigits(ms) && m < 60 && s < 60))
+            return false;
+        return seconds == secondsOfMilliseconds(((std::int64_t{h} * 60 + m) * 60 + s) * 1000 + ms);
     }
 };
 

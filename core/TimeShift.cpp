@@ -91,3 +91,13 @@ void shiftAllEntries(EntryList& list, const ShiftAmount& by, const TextCharset& 
         }
     });
 }
+
+std::int64_t shiftAmountMilliseconds(const ShiftAmount& by) {
+    const std::int32_t ms = parseInteger(by.milliseconds);
+    const std::int32_t s = parseInteger(by.seconds);
+    const std::int32_t m = parseInteger(by.minutes);
+    const std::int32_t h = parseInteger(by.hours);
+    const std::int64_t amount = encodeTime(h, m, s, ms);
+    checkCutAmount(by);
+    return by.later ? amount : -amount;
+}

@@ -3,6 +3,7 @@
 #include "core/EntryList.h"
 #include "core/TextCharset.h"
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,3 +31,7 @@ struct ShiftAmount {
 void shiftAllEntries(EntryList& list, const ShiftAmount& amount,
                      const TextCharset& charset = TextCharset::utf8(),
                      std::vector<std::pair<int, EntryTimes>>* unusual = nullptr);
+
+// The amount in milliseconds, negative for earlier, checked as shiftAllEntries() checks it with a
+// list that has entries: the same texts give the same amount or raise the same error.
+std::int64_t shiftAmountMilliseconds(const ShiftAmount& amount);

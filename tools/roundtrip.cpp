@@ -1,12 +1,16 @@
-// vantrel-roundtrip [--import] IN OUT [--append FILE]... [--shift HOUR MIN SEC MSEC add|sub]
-//                  [--export srt|vtt|ass]
+// vantrel-roundtrip [--import] IN OUT [--append FILE]... [--frame-rate FROM TO]
+//                  [--shift HOUR MIN SEC MSEC add|sub] [--fix-timing] [--export srt|vtt|ass]
 //
-// Drives the program's document from the command line the way its file commands do: open IN
-// (or import it), append each FILE, shift, save (or export) to OUT. Whatever fails, the list as
-// it stands is still saved. Only --import opens the media module, from the tool's own folder.
+// Drives the program's document from the command line the way its commands do, in this order
+// whatever the order of the options: open IN (or import it), append each FILE, change the frame
+// rate, shift, fix the timing, save (or export) to OUT. Whatever fails, the list as it stands is
+// still saved. Only --import opens the media module, from the tool's own folder.
 #include "core/Errors.h"
 #include "core/Messages.h"
+#include "core/Retiming.h"
 #include "core/SubtitleDocument.h"
+#include "core/TimingFix.h"
+#include "core/Utf8.h"
 #include "core/storage/HeapAdvice.h"
 #include "media/MediaModuleLoader.h"
 
@@ -26,11 +30,14 @@ struct Options {
     std::optional<ShiftAmount> shift;
     bool import = false;
     std::optional<ExportFormat> exportFormat;
+    std::optional<std::pair<FrameRate, FrameRate>> frameRate;
+    bool fixTiming = false;
 };
 
 int usage() {
     std::fputs("usage: vantrel-roundtrip [--import] IN OUT [--append FILE]... "
-               "[--shift HOUR MIN SEC MSEC add|sub] [--export srt|vtt|ass]\n",
+               "[--frame-rate FROM TO] [--shift HOUR MIN SEC MSEC add|sub] [--fix-timing] "
+               "[--export srt|vtt|ass]\n",
                stderr);
     return 2;
 }
@@ -50,6 +57,15 @@ bool parse(int argc, char** argv, Options& options) {
             i += 5;
         } else if (arg == "--import") {
             options.import = true;
+        } else if (arg == "--frame-rate" && i + 2 < argc) {
+            const std::optional<FrameRate> from = parseFrameRate(argv[i + 1]);
+            const std::optional<FrameRate> to = parseFrameRate(argv[i + 2]);
+            if (!from || !to)
+                return false;
+            options.frameRate.emplace(*from, *to);
+            i += 2;
+        } else if (arg == "--fix-timing") {
+            options.fixTiming = true;
         } else if (arg == "--export" && i + 1 < argc) {
             const std::string format = argv[++i];
             if (format == "srt")
@@ -76,6 +92,47 @@ bool parse(int argc, char** argv, Options& options) {
 void say(std::string_view message) {
     std::fwrite(message.data(), 1, message.size(), stderr);
     std::fputc('\n', stderr);
+}
+
+// The characters a reader sees in text beyond the scripts readingLength() counts itself, without
+// the window's library of Unicode's rules: marks, joiners and what a joiner joins, variation
+// selectors, tags and skin tones add nothing, and regional indicators count by pairs. Other
+// scripts' clusters of several characters count each character, so a line may read a little
+// longer than in the window.
+std::size_t estimatedClusters(std::string_view utf8) {
+    std::size_t count = 0;
+    std::size_t pos = 0;
+    bool joined = false;
+    bool pendingIndicator = false;
+    while (pos < utf8.size()) {
+        const std::optional<char32_t> read = nextUtf8Character(utf8, pos);
+        const char32_t c = read ? *read : (++pos, 0xFFFD);
+        const bool mark = (c >= 0x300 && c <= 0x36F) || (c >= 0x1AB0 && c <= 0x1AFF) ||
+                          (c >= 0x1DC0 && c <= 0x1DFF) || (c >= 0x20D0 && c <= 0x20FF) ||
+                          (c >= 0xFE00 && c <= 0xFE0F) || (c >= 0xFE20 && c <= 0xFE2F) ||
+                          (c >= 0x1F3FB && c <= 0x1F3FF) || (c >= 0xE0000 && c <= 0xE0FFF);
+        const bool indicator = c >= 0x1F1E6 && c <= 0x1F1FF;
+        if (c == 0x200D) {
+            joined = true;
+            continue;
+        }
+        if (!mark && !joined && !(indicator && pendingIndicator))
+            ++count;
+        pendingIndicator = indicator && !pendingIndicator;
+        joined = false;
+    }
+    return count;
+}
+
+// With the usual limits and the rules that mend only what breaks them, at the rate the times
+// are for.
+void fixTiming(SubtitleDocument& document, double frameRate) {
+    const EntryList& entries = document.entries();
+    const std::vector<std::uint32_t> lengths =
+        readingLengths(entries, document.charset(), estimatedClusters);
+    const TimingFixPlan plan =
+        planTimingFix({entries, EntryRange::all(entries), lengths, frameRate}, {});
+    document.retimeEntries(plan.newTimes());
 }
 
 void run(const Options& options, SubtitleDocument& document) {
@@ -105,10 +162,20 @@ void run(const Options& options, SubtitleDocument& document) {
         if (document.appendFile(file) == AppendOutcome::StoppedAtTimeOrder)
             say(messages::kTimeOrder);
     }
+    if (options.frameRate) {
+        const auto& [from, to] = *options.frameRate;
+        const Retiming retiming =
+            changeFrameRate(document.entries(), EntryRange::all(document.entries()), from, to);
+        if (retiming.refusal != RetimeRefusal::None)
+            throw UserError(std::string(refusalMessage(retiming.refusal)));
+        document.retimeEntries(retiming.times);
+    }
     if (options.shift) {
         document.setShiftAmount(*options.shift);
         document.shiftEntries();
     }
+    if (options.fixTiming)
+        fixTiming(document, options.frameRate ? options.frameRate->second.perSecond() : 0);
 }
 
 // The whole text, also past a NUL quoted from a file.

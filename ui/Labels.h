@@ -63,4 +63,53 @@ inline constexpr std::string_view kLongLine = "a line of %1 characters";
 inline constexpr std::string_view kAllWithinLimits = "Every entry keeps the limits.";
 inline constexpr std::string_view kEntriesOverLimits = "Entries that break a limit: %1";
 
+// Fixing the timing, frame rates, two-point synchronising and shifting some rows: menu items,
+// the names of their undo steps, and their dialogs. %1 stands for a figure.
+inline constexpr std::string_view kFixTiming = "Fix timing…";
+inline constexpr std::string_view kFixTimingStep = "Fix timing";
+inline constexpr std::string_view kChangeFrameRate = "Change frame rate…";
+inline constexpr std::string_view kChangeFrameRateStep = "Change frame rate";
+inline constexpr std::string_view kSynchroniseTwoPoints = "Synchronise two points…";
+inline constexpr std::string_view kSynchroniseTwoPointsStep = "Synchronise two points";
+inline constexpr std::string_view kShiftSelectedRows = "Shift selected rows…";
+inline constexpr std::string_view kShiftSelectedRowsStep = "Shift selected rows";
+inline constexpr std::string_view kAllEntries = "All entries (%1)";
+inline constexpr std::string_view kSelectedRows = "Selected rows (%1)";
+inline constexpr std::string_view kApply = "Apply";
+inline constexpr std::string_view kOk = "Ok";
+inline constexpr std::string_view kCancel = "Cancel";
+inline constexpr std::string_view kLimits = "Limits, kept with the timing check";
+inline constexpr std::string_view kRules = "Rules";
+inline constexpr std::string_view kLeadIn = "Lead-in before each start, ms";
+inline constexpr std::string_view kLeadOut = "Lead-out after each finish, ms";
+inline constexpr std::string_view kShotChanges = "Onto shot changes within, frames";
+inline constexpr std::string_view kShotChangesKnown = "%1 shot changes known";
+inline constexpr std::string_view kKeepMinGap = "Keep the gap to the next entry";
+inline constexpr std::string_view kLengthen = "Lengthen entries too short or too fast to read";
+inline constexpr std::string_view kShorten = "Shorten entries shown too long";
+inline constexpr std::string_view kChain = "Close gaps shorter than, ms";
+inline constexpr std::string_view kEntriesChanged = "%1 entries";
+inline constexpr std::string_view kNewStartColumn = "New start";
+inline constexpr std::string_view kNewFinishColumn = "New finish";
+inline constexpr std::string_view kFinishColumn = "Finish Time";
+inline constexpr std::string_view kWhyColumn = "Why";
+inline constexpr std::string_view kEntriesToChange = "Entries to change: %1";
+inline constexpr std::string_view kNothingToChange = "Nothing to change.";
+inline constexpr std::string_view kWhySpeechStart = "start onto speech";
+inline constexpr std::string_view kWhySpeechFinish = "finish onto the end of speech";
+inline constexpr std::string_view kWhyLeadIn = "lead-in";
+inline constexpr std::string_view kWhyLeadOut = "lead-out";
+inline constexpr std::string_view kWhyShotStart = "start onto a shot change";
+inline constexpr std::string_view kWhyShotFinish = "finish before a shot change";
+inline constexpr std::string_view kWhyTooShort = "too short";
+inline constexpr std::string_view kWhyTooFast = "too fast to read";
+inline constexpr std::string_view kWhyTooLong = "too long";
+inline constexpr std::string_view kWhyChained = "gap closed";
+inline constexpr std::string_view kWhyMinGap = "gap widened";
+inline constexpr std::string_view kFromRate = "From frames a second";
+inline constexpr std::string_view kToRate = "To frames a second";
+inline constexpr std::string_view kFirstPoint = "First entry";
+inline constexpr std::string_view kSecondPoint = "Second entry";
+inline constexpr std::string_view kStartsNow = "starts now at %1, should start at";
+
 } // namespace labels

@@ -16,5 +16,9 @@ inline constexpr std::string_view kPositionRefused = "Can not position to there!
 inline constexpr std::string_view kPositionCaption = "New Position";
 inline constexpr std::string_view kPositionPrompt = "Please enter the new position:";
 inline constexpr std::string_view kNoRecoveryCopies = "No recovery copies are kept.";
+inline constexpr std::string_view kNoEntriesSelected = "Error: The selected rows hold no entries!";
+inline constexpr std::string_view kNotAFrameRate = "Error: '%1' is not a frame rate!";
+inline constexpr std::string_view kTwoEntriesNeeded =
+    "Error: Synchronising two points needs two entries!";
 
 } // namespace messages

@@ -4,6 +4,7 @@
 #include "ui/DisplayText.h"
 #include "ui/GraphemeCount.h"
 #include "ui/Labels.h"
+#include "ui/LimitBoxes.h"
 #include "ui/TimingFindingsModel.h"
 
 #include <QDoubleSpinBox>
@@ -46,37 +47,8 @@ TimingCheckWindow::~TimingCheckWindow() {
 }
 
 void TimingCheckWindow::buildControls() {
-    const auto spinBox = [this](auto* box, const char* name, std::string_view caption,
-                                QGridLayout* grid, int row, int column) {
-        box->setObjectName(QString::fromLatin1(name));
-        box->setAccessibleName(text(caption));
-        auto* label = new QLabel(text(caption), this);
-        label->setBuddy(box);
-        grid->addWidget(label, row, column);
-        grid->addWidget(box, row, column + 1);
-    };
     auto* limits = new QGridLayout;
-    m_charactersPerSecondBox = new QDoubleSpinBox(this);
-    m_charactersPerSecondBox->setDecimals(1);
-    m_charactersPerSecondBox->setRange(1, 99.9);
-    spinBox(m_charactersPerSecondBox, "maxCharactersPerSecondBox", labels::kMaxCharactersPerSecond,
-            limits, 0, 0);
-    m_maxLineLengthBox = new QSpinBox(this);
-    m_maxLineLengthBox->setRange(1, 999);
-    spinBox(m_maxLineLengthBox, "maxLineLengthBox", labels::kMaxLineLength, limits, 0, 2);
-    m_minDurationBox = new QDoubleSpinBox(this);
-    m_minDurationBox->setDecimals(3);
-    m_minDurationBox->setRange(0, 60);
-    m_minDurationBox->setSingleStep(0.1);
-    spinBox(m_minDurationBox, "minDurationBox", labels::kMinDuration, limits, 1, 0);
-    m_maxDurationBox = new QDoubleSpinBox(this);
-    m_maxDurationBox->setDecimals(3);
-    m_maxDurationBox->setRange(0.001, 600);
-    m_maxDurationBox->setSingleStep(0.5);
-    spinBox(m_maxDurationBox, "maxDurationBox", labels::kMaxDuration, limits, 1, 2);
-    m_minGapBox = new QSpinBox(this);
-    m_minGapBox->setRange(0, 100);
-    spinBox(m_minGapBox, "minGapBox", labels::kMinGap, limits, 2, 0);
+    m_limitBoxes.emplace(this, limits, true);
     limits->setColumnStretch(4, 1);
 
     m_model = new TimingFindingsModel(m_document, this);
@@ -111,31 +83,23 @@ void TimingCheckWindow::buildControls() {
     layout->addWidget(m_summary);
 }
 
-template <class Visit>
-void TimingCheckWindow::forEachLimit(Visit&& visit) {
-    visit(m_charactersPerSecondBox, &TimingLimits::maxCharactersPerSecond,
-          "maxCharactersPerSecond");
-    visit(m_minDurationBox, &TimingLimits::minDuration, "minDuration");
-    visit(m_maxDurationBox, &TimingLimits::maxDuration, "maxDuration");
-    visit(m_minGapBox, &TimingLimits::minGapFrames, "minGapFrames");
-    visit(m_maxLineLengthBox, &TimingLimits::maxLineLength, "maxLineLength");
-}
-
 void TimingCheckWindow::followLimitBoxes() {
-    forEachLimit([this](auto* box, auto limit, const char* key) {
+    m_limitBoxes->forEach([this](auto* box, auto limit, const char* key) {
         using Box = std::remove_pointer_t<decltype(box)>;
         // Only what the user edits: a box rounds what it shows, and the other limits stay exact.
         connect(box, &Box::valueChanged, this, [this, limit, key](auto value) {
             m_limits.*limit = value;
             QSettings().setValue(settingsKey(key), value);
-            checkSoon();
+            // Closed, it checks nothing: the limits may be set from elsewhere meanwhile.
+            if (isVisible())
+                checkSoon();
         });
     });
 }
 
 void TimingCheckWindow::loadLimits() {
     const QSettings settings;
-    forEachLimit([&](auto* box, auto limit, const char* key) {
+    m_limitBoxes->forEach([&](auto* box, auto limit, const char* key) {
         using Value = std::remove_reference_t<decltype(m_limits.*limit)>;
         bool ok = false;
         const double value = settings.value(settingsKey(key)).toDouble(&ok);
@@ -145,6 +109,20 @@ void TimingCheckWindow::loadLimits() {
         const QSignalBlocker quiet(box);
         box->setValue(m_limits.*limit);
     });
+}
+
+const TimingLimits& TimingCheckWindow::keptLimits() {
+    if (!m_limitsLoaded) {
+        loadLimits();
+        m_limitsLoaded = true;
+    }
+    return m_limits;
+}
+
+void TimingCheckWindow::setLimits(const TimingLimits& limits) {
+    keptLimits();
+    m_limitBoxes->forEach(
+        [&](auto* box, auto limit, const char*) { box->setValue(limits.*limit); });
 }
 
 void TimingCheckWindow::showAndRaise() {
@@ -172,10 +150,7 @@ void TimingCheckWindow::showEvent(QShowEvent* event) {
     // Back from being minimised: it followed the list meanwhile.
     if (event->spontaneous())
         return;
-    if (!m_limitsLoaded) {
-        loadLimits();
-        m_limitsLoaded = true;
-    }
+    keptLimits();
     check();
 }
 

@@ -2,15 +2,15 @@
 
 #include "core/DocumentListener.h"
 #include "core/TimingCheck.h"
+#include "ui/LimitBoxes.h"
 
 #include <QTimer>
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
-class QDoubleSpinBox;
 class QLabel;
-class QSpinBox;
 class QTreeView;
 class SubtitleDocument;
 class TimingFindingsModel;
@@ -31,6 +31,10 @@ public:
     void setFrameRate(double framesPerSecond);
 
     const TimingLimits& limits() const { return m_limits; }
+    // The limits kept from the last run, also before the window was first shown.
+    const TimingLimits& keptLimits();
+    // New limits, kept for the next run as if edited here, the list checked again against them.
+    void setLimits(const TimingLimits& limits);
 
 signals:
     // An entry of the list was double-clicked.
@@ -47,10 +51,6 @@ private:
     void entriesCleared(const std::shared_ptr<const FormerEntries>& former) override;
 
     void buildControls();
-    // Calls visit(box, limit, key) for each limit: its box, its member of TimingLimits, and its
-    // name among the settings.
-    template <class Visit>
-    void forEachLimit(Visit&& visit);
     void followLimitBoxes();
     // The limits kept from the last run, where they are fit for their boxes.
     void loadLimits();
@@ -68,9 +68,5 @@ private:
     TimingFindingsModel* m_model = nullptr;
     QTreeView* m_list = nullptr;
     QLabel* m_summary = nullptr;
-    QDoubleSpinBox* m_charactersPerSecondBox = nullptr;
-    QDoubleSpinBox* m_minDurationBox = nullptr;
-    QDoubleSpinBox* m_maxDurationBox = nullptr;
-    QSpinBox* m_minGapBox = nullptr;
-    QSpinBox* m_maxLineLengthBox = nullptr;
+    std::optional<LimitBoxes> m_limitBoxes;
 };

@@ -109,6 +109,10 @@ TEST(ChangeRecord, UndoGivesBackTheStateBeforeAndRedoTheStateAfter) {
         {"append", [&](SubtitleDocument& d) { d.appendFile(later); }},
         {"append failing half way",
          [&](SubtitleDocument& d) { EXPECT_THROW(d.appendFile(broken), IntegerConversionError); }},
+        {"retime many, one of them written in short fields",
+         [](SubtitleDocument& d) {
+             d.retimeEntries(std::vector<NewTimes>{{0, 500, 900}, {2, 5500, 7000}});
+         }},
         {"shift",
          [](SubtitleDocument& d) {
              d.setShiftAmount({"01", "00", "00", "250", true});
@@ -216,4 +220,12 @@ TEST(ChangeRecord, KeepsNoMoreMemoryThanTheEntriesItHolds) {
     document.startRecording();
     document.addEntry("00:00:01:000", "00:00:02:000", "x", "");
     EXPECT_LT(document.stopRecording().bytes(), 1024u);
+
+    // Every entry retimed: the times before and after, not the entries.
+    std::vector<NewTimes> later;
+    for (int i = 0; i < document.count(); ++i)
+        later.push_back({i, i * 1000 + 100, i * 1000 + 700});
+    document.startRecording();
+    document.retimeEntries(later);
+    EXPECT_LE(document.stopRecording().bytes(), later.size() * 20 + 1024);
 }

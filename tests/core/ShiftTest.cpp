@@ -172,7 +172,20 @@ TEST(Shift, AmountIsConvertedAndTestedFirst) {
         EXPECT_EQ(entriesOf(list), before);
         EntryList empty;
         EXPECT_THAT([&] { shift(empty, a); }, ThrowsMessage<std::runtime_error>(StrEq(c.message)));
+        // The amount alone, for shifting some rows, is refused alike.
+        EXPECT_THAT(
+            [&] {
+                shiftAmountMilliseconds({a.hour, a.min, a.sec, a.msec, a.add});
+            },
+            ThrowsMessage<std::runtime_error>(StrEq(c.message)));
     }
+    EXPECT_EQ(shiftAmountMilliseconds({"1", "02", "3", "4", true}), 3'723'004);
+    EXPECT_EQ(shiftAmountMilliseconds({"0", "0", "1", "500", false}), -1500);
+    EXPECT_THAT(
+        [] {
+            shiftAmountMilliseconds({"  1", "0", "0", "0", true});
+        },
+        ThrowsMessage<std::runtime_error>(StrEq(notAnInteger("  "))));
     EntryList empty;
     EXPECT_NO_THROW((shiftAllEntries(empty, {"1", "0", "0", "0", true})));
     EXPECT_EQ(empty.count(), 0);

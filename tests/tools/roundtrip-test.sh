@@ -74,6 +74,41 @@ grep -qx "I/O error 27" "$work/err" || fail "no 'I/O error 27': $(cat "$work/err
 cmp -s "$work/old.srt" "$work/limited/out.srt" || fail "the size limit damaged the old file"
 [ "$(ls -A "$work/limited")" = "out.srt" ] || fail "left behind: $(ls -A "$work/limited")"
 
+# Another frame rate: every time t becomes t * 25 * 1001 / 24000, rounded to the millisecond.
+"$tool" "$work/in.srt" "$work/out.srt" --frame-rate 25 23.976 2>"$work/err" ||
+    fail "a frame rate change exited with $?"
+expected=$(crlf 1 "00:00:01:043 --> 00:00:02:085" "One" "" 2 "00:00:03:128 --> 00:00:04:692" \
+    "Two" "lines" "")
+[ "$(cat "$work/out.srt")" = "$expected" ] || fail "wrong frame rate change: $(cat "$work/out.srt")"
+
+# The steps run in their own order whatever the order of the options: the rate, then the shift.
+"$tool" "$work/in.srt" "$work/out.srt" --shift 0 0 1 0 add --frame-rate 50 25 2>"$work/err" ||
+    fail "a frame rate change and a shift exited with $?"
+grep -q "^00:00:03:000 --> 00:00:05:000" "$work/out.srt" || fail "the shift came before the rate"
+
+# Fixing the timing: a gap of one frame widened to two, a short entry at the end lengthened, and
+# 34 letters with combining accents over two seconds left alone, as they read at 17 a second.
+accents=$(printf 'e\314\201%.0s' $(seq 34))
+crlf 1 "00:00:01:000 --> 00:00:03:000" "$accents" "" 2 "00:00:03:040 --> 00:00:03:300" "short" "" \
+    > "$work/problems.srt"
+"$tool" "$work/problems.srt" "$work/out.srt" --fix-timing 2>"$work/err" ||
+    fail "fixing the timing exited with $?"
+expected=$(crlf 1 "00:00:01:000 --> 00:00:02:960" "$accents" "" 2 "00:00:03:040 --> 00:00:03:874" \
+    "short" "")
+[ "$(cat "$work/out.srt")" = "$expected" ] || fail "wrong timing fix: $(cat "$work/out.srt")"
+[ -s "$work/err" ] && fail "fixing the timing printed: $(cat "$work/err")"
+
+# A rate that would take a time past 99:59:59:999 changes nothing, says why and exits 1.
+crlf 1 "98:00:00:000 --> 98:00:01:000" "late" "" > "$work/late.srt"
+"$tool" "$work/late.srt" "$work/out.srt" --frame-rate 25 24 --fix-timing 2>"$work/err"
+[ $? -eq 1 ] || fail "a refused frame rate did not exit 1"
+grep -qx "Error: The new times would fall outside 00:00:00:000 to 99:59:59:999! Nothing was changed." \
+    "$work/err" || fail "no range message: $(cat "$work/err")"
+cmp -s "$work/late.srt" "$work/out.srt" || fail "a refused frame rate changed the list"
+
+"$tool" "$work/in.srt" "$work/out.srt" --frame-rate 25 fast 2>/dev/null
+[ $? -eq 2 ] || fail "a rate that is no rate did not exit 2"
+
 "$tool" only-one-argument 2>/dev/null
 [ $? -eq 2 ] || fail "a wrong command line did not exit 2"
 

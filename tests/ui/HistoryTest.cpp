@@ -1,10 +1,16 @@
 // Undo and Redo of every change of the list, and Replace selected row, over a fake player.
 #include "core/RecoveryFolder.h"
+#include "tests/ui/AnswerDialog.h"
 #include "tests/ui/TestFiles.h"
 #include "tests/ui/TestWindow.h"
+#include "ui/ApplicationSetup.h"
 #include "ui/EditHistory.h"
+#include "ui/FixTimingDialog.h"
+#include "ui/FrameRateDialog.h"
+#include "ui/TwoPointDialog.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -55,6 +61,7 @@ class HistoryTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void everyChangeComesBack_data();
     void everyChangeComesBack();
@@ -70,8 +77,17 @@ private:
     QString file(const char* name, const QByteArray& bytes);
     void open(TestWindow& w, const QByteArray& bytes);
 
+    // Qt reads where settings go once per run.
+    QTemporaryDir m_config;
     std::unique_ptr<QTemporaryDir> m_dir;
 };
+
+void HistoryTest::initTestCase() {
+    // The program's own names, under which its settings are kept, and never the user's folder.
+    setUpApplication();
+    QVERIFY(m_config.isValid());
+    qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
+}
 
 void HistoryTest::init() {
     m_dir = std::make_unique<QTemporaryDir>();
@@ -142,6 +158,37 @@ void HistoryTest::everyChangeComesBack_data() {
         TimelineControls timeline(*w.window);
         emit timeline.view->retimeRequested(1, 2.5, 4.5);
     });
+    // Each of these retimes the entry written with a blank in its start, too.
+    QTest::newRow("fix timing") << "Fix timing" << Command([](HistoryTest&, TestWindow& w) {
+        answerWhenShown<FixTimingDialog>([](FixTimingDialog& d) {
+            find<QCheckBox>(d, "leadOutCheck")->click();
+            QTRY_COMPARE(find<QLabel>(d, "leadOutCount")->text(), QString("6 entries"));
+            find<QPushButton>(d, "applyButton")->click();
+        });
+        action(w, "fixTimingAction")->trigger();
+    });
+    QTest::newRow("change frame rate")
+        << "Change frame rate" << Command([](HistoryTest&, TestWindow& w) {
+               answerWhenShown<FrameRateDialog>([](FrameRateDialog& d) {
+                   find<QComboBox>(d, "toRateBox")->setCurrentText("50");
+                   find<QPushButton>(d, "okButton")->click();
+               });
+               action(w, "changeFrameRateAction")->trigger();
+           });
+    QTest::newRow("synchronise two points")
+        << "Synchronise two points" << Command([](HistoryTest&, TestWindow& w) {
+               answerWhenShown<TwoPointDialog>([](TwoPointDialog& d) {
+                   find<QLineEdit>(d, "secondTimeEdit")->setText("00:00:13:000");
+                   find<QPushButton>(d, "okButton")->click();
+               });
+               action(w, "synchroniseTwoPointsAction")->trigger();
+           });
+    QTest::newRow("shift selected rows")
+        << "Shift selected rows" << Command([](HistoryTest&, TestWindow& w) {
+               w.controls.entryTable->selectRows(4, 5);
+               shiftWhenAsked(*w.window, "1", true);
+               action(w, "shiftSelectedRowsAction")->trigger();
+           });
 }
 
 void HistoryTest::everyChangeComesBack() {

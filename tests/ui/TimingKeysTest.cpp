@@ -125,7 +125,9 @@ void TimingKeysTest::menuItemsFollowTheDescribedOnes() {
     QCOMPARE(items("editMenu"),
              QStringList({"Hozzáfüz", "Eltol", "--", "Undo | Ctrl+Z",
                           "Redo | Ctrl+Shift+Z | Ctrl+Y", "--", "Replace selected row | Ctrl+R",
-                          "--", "Finish and start next | Ctrl+Shift+Return | Ctrl+Shift+Enter"}));
+                          "--", "Finish and start next | Ctrl+Shift+Return | Ctrl+Shift+Enter",
+                          "--", "Fix timing…", "Change frame rate…", "Synchronise two points…",
+                          "Shift selected rows…"}));
     QCOMPARE(items("viewMenu"),
              QStringList({"Timeline | Ctrl+T", "Timing check", "--", "Slower | Ctrl+Shift+Down",
                           "Faster | Ctrl+Shift+Up", "Normal speed | Ctrl+0", "--",

@@ -1,10 +1,14 @@
 #pragma once
 
+#include <QString>
+
 class CaptionWatcher;
 class Dialogs;
 class EditHistory;
 class EntryFields;
 class EntryTable;
+class FixTimingDialog;
+class FrameRateDialog;
 class MediaModuleLoader;
 class MediaPlayer;
 class QWidget;
@@ -13,6 +17,7 @@ class ShiftDialog;
 class SubtitleDocument;
 class TimelineWindow;
 class TimingCheckWindow;
+class TwoPointDialog;
 class VideoFacts;
 
 // What the commands work on: handed in by main(), or made by the main window, which fills this in
@@ -34,4 +39,18 @@ struct CommandContext {
     TimelineWindow* timeline = nullptr;
     // Made when first opened.
     TimingCheckWindow* timingCheck = nullptr;
+    FixTimingDialog* fixTimingDialog = nullptr;
+    FrameRateDialog* frameRateDialog = nullptr;
+    TwoPointDialog* twoPointDialog = nullptr;
 };
+
+// The dialog `member` points to, made over the main window the first time it is asked for, and
+// called `name`.
+template <class Dialog>
+Dialog& madeOnFirstUse(CommandContext& c, Dialog* CommandContext::*member, const char* name) {
+    if (!(c.*member)) {
+        c.*member = new Dialog(c.mainWindow);
+        (c.*member)->setObjectName(QString::fromLatin1(name));
+    }
+    return *(c.*member);
+}

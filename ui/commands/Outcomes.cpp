@@ -31,6 +31,12 @@ std::optional<std::string_view> refusal(RetimeOutcome outcome) {
     return std::nullopt;
 }
 
+std::optional<std::string_view> refusal(RetimeRefusal refusal) {
+    if (refusal == RetimeRefusal::None)
+        return std::nullopt;
+    return refusalMessage(refusal);
+}
+
 void tell(CommandContext& context, std::string_view message) {
     context.dialogs.showMessage(text(message));
 }

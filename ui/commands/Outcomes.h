@@ -10,6 +10,7 @@ struct CommandContext;
 // Why an entry was not added, replaced or retimed, in the words the user knows; none when it was.
 std::optional<std::string_view> refusal(AddOutcome outcome);
 std::optional<std::string_view> refusal(RetimeOutcome outcome);
+std::optional<std::string_view> refusal(RetimeRefusal refusal);
 
 // A plain box with `message` and an OK button.
 void tell(CommandContext& context, std::string_view message);

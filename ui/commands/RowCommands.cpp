@@ -12,6 +12,8 @@
 #include "ui/commands/CommandContext.h"
 #include "ui/commands/Outcomes.h"
 
+#include <algorithm>
+
 namespace {
 
 // Whether the entry was added.
@@ -112,4 +114,9 @@ void goToEntry(CommandContext& c, int index) {
 void retimeEntry(CommandContext& c, int index, double start, double finish) {
     tellRefusal(c,
                 c.document.retimeEntry(index, digitsFromSeconds(start), digitsFromSeconds(finish)));
+}
+
+EntryRange selectedEntries(const CommandContext& c) {
+    const EntryTable::Selection selected = c.table->selection();
+    return {std::max(selected.top - 1, 0), std::min(selected.bottom - 1, c.document.count() - 1)};
 }

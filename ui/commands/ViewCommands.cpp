@@ -1,5 +1,6 @@
 // The windows beside the main one and what they show: the timeline with its switches, the timing
 // check.
+#include "ui/commands/ViewCommands.h"
 #include "ui/Labels.h"
 #include "ui/TimelineView.h"
 #include "ui/TimelineWindow.h"
@@ -10,9 +11,7 @@
 #include "ui/commands/CommandRunner.h"
 #include "ui/commands/RowCommands.h"
 
-namespace {
-
-void showTimingCheck(CommandContext& c) {
+TimingCheckWindow& timingCheckWindow(CommandContext& c) {
     if (!c.timingCheck) {
         c.timingCheck = new TimingCheckWindow(c.document, c.mainWindow);
         c.timingCheck->setObjectName(QStringLiteral("timingCheckWindow"));
@@ -22,7 +21,13 @@ void showTimingCheck(CommandContext& c) {
         QObject::connect(c.timingCheck, &TimingCheckWindow::entryChosen, c.mainWindow,
                          [&c](int index) { runGuarded(c.dialogs, [&] { goToEntry(c, index); }); });
     }
-    c.timingCheck->showAndRaise();
+    return *c.timingCheck;
+}
+
+namespace {
+
+void showTimingCheck(CommandContext& c) {
+    timingCheckWindow(c).showAndRaise();
 }
 
 void showSonogram(CommandContext& c, bool shown) {
