@@ -14,6 +14,9 @@ inline constexpr std::string_view kOverlap =
 inline constexpr std::string_view kNotInCharset =
     "Error: The text can not be written in the file's character set!";
 inline constexpr std::string_view kTimeOrder = "Error: The new time smaller than the old time!";
+// The round-trip tool's --shot-changes, followed by the video's name.
+inline constexpr std::string_view kShotChangesUnreadable =
+    "Error: The shot changes could not be read from ";
 inline constexpr std::string_view kLinesSkipped =
     "Some entries had more than two lines of text; only the first two were kept.";
 inline constexpr std::string_view kRecoveryCopyDamaged =

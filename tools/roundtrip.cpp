@@ -1,10 +1,12 @@
 // vantrel-roundtrip [--import] IN OUT [--append FILE]... [--frame-rate FROM TO]
-//                  [--shift HOUR MIN SEC MSEC add|sub] [--fix-timing] [--export srt|vtt|ass]
+//                  [--shift HOUR MIN SEC MSEC add|sub] [--fix-timing [--shot-changes MEDIA]]
+//                  [--export srt|vtt|ass]
 //
 // Drives the program's document from the command line the way its commands do, in this order
 // whatever the order of the options: open IN (or import it), append each FILE, change the frame
 // rate, shift, fix the timing, save (or export) to OUT. Whatever fails, the list as it stands is
-// still saved. Only --import opens the media module, from the tool's own folder.
+// still saved. Only --import and --shot-changes open the media module, from the tool's own
+// folder.
 #include "core/Errors.h"
 #include "core/Messages.h"
 #include "core/Retiming.h"
@@ -14,6 +16,7 @@
 #include "core/storage/HeapAdvice.h"
 #include "media/MediaModuleLoader.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -32,12 +35,14 @@ struct Options {
     std::optional<ExportFormat> exportFormat;
     std::optional<std::pair<FrameRate, FrameRate>> frameRate;
     bool fixTiming = false;
+    // A video whose keyframes and scene cuts the timing fix moves starts and finishes onto.
+    std::string shotChanges;
 };
 
 int usage() {
     std::fputs("usage: vantrel-roundtrip [--import] IN OUT [--append FILE]... "
-               "[--frame-rate FROM TO] [--shift HOUR MIN SEC MSEC add|sub] [--fix-timing] "
-               "[--export srt|vtt|ass]\n",
+               "[--frame-rate FROM TO] [--shift HOUR MIN SEC MSEC add|sub] "
+               "[--fix-timing [--shot-changes MEDIA]] [--export srt|vtt|ass]\n",
                stderr);
     return 2;
 }
@@ -66,6 +71,8 @@ bool parse(int argc, char** argv, Options& options) {
             i += 2;
         } else if (arg == "--fix-timing") {
             options.fixTiming = true;
+        } else if (arg == "--shot-changes" && i + 1 < argc) {
+            options.shotChanges = argv[++i];
         } else if (arg == "--export" && i + 1 < argc) {
             const std::string format = argv[++i];
             if (format == "srt")
@@ -82,7 +89,7 @@ bool parse(int argc, char** argv, Options& options) {
             positional.push_back(arg);
         }
     }
-    if (positional.size() != 2)
+    if (positional.size() != 2 || (!options.shotChanges.empty() && !options.fixTiming))
         return false;
     options.in = positional[0];
     options.out = positional[1];
@@ -124,15 +131,50 @@ std::size_t estimatedClusters(std::string_view utf8) {
     return count;
 }
 
+// What is known of a video's shot changes, as the timeline knows them once it has found the
+// scene cuts.
+struct ShotChanges {
+    std::vector<double> seconds;
+    double frameRate = 0;
+};
+
+// Raises the media module's error when the module cannot be opened, and UserError when the
+// video's shot changes cannot be read.
+ShotChanges readShotChanges(const std::string& video) {
+    MediaModuleLoader media(MediaModuleLoader::foldersOfProgram());
+    const std::unique_ptr<MediaAnalysis> analysis = media.module().analyse(video, {});
+    analysis->requestSceneCuts();
+    analysis->waitUntilIdle();
+    const MediaAnalysis::Status status = analysis->status();
+    if (status.facts != TaskState::Done || status.sceneCuts != TaskState::Done)
+        throw UserError(std::string(messages::kShotChangesUnreadable) + video);
+    ShotChanges changes;
+    MediaFacts facts = analysis->facts();
+    changes.seconds = std::move(facts.keyframes);
+    const std::vector<double> cuts = analysis->sceneCuts();
+    changes.seconds.insert(changes.seconds.end(), cuts.begin(), cuts.end());
+    std::sort(changes.seconds.begin(), changes.seconds.end());
+    changes.seconds.erase(std::unique(changes.seconds.begin(), changes.seconds.end()),
+                          changes.seconds.end());
+    changes.frameRate = facts.frameRate;
+    return changes;
+}
+
 // With the usual limits and the rules that mend only what breaks them, at the rate the times
-// are for.
-void fixTiming(SubtitleDocument& document, double frameRate) {
+// are for; with shot changes, also onto them.
+void fixTiming(SubtitleDocument& document, double frameRate, const ShotChanges* shots) {
     const EntryList& entries = document.entries();
     const std::vector<std::uint32_t> lengths =
         readingLengths(entries, document.charset(), estimatedClusters);
-    const TimingFixPlan plan =
-        planTimingFix({entries, EntryRange::all(entries), lengths, frameRate}, {});
-    document.retimeEntries(plan.newTimes());
+    TimingFixSettings settings;
+    TimingFixInput input{entries, EntryRange::all(entries), lengths, frameRate};
+    if (shots) {
+        settings.rules |= ruleBit(FixRule::ShotChanges);
+        input.shotChanges = shots->seconds;
+        if (input.frameRate == 0)
+            input.frameRate = shots->frameRate;
+    }
+    document.retimeEntries(planTimingFix(input, settings).newTimes());
 }
 
 void run(const Options& options, SubtitleDocument& document) {
@@ -174,8 +216,13 @@ void run(const Options& options, SubtitleDocument& document) {
         document.setShiftAmount(*options.shift);
         document.shiftEntries();
     }
-    if (options.fixTiming)
-        fixTiming(document, options.frameRate ? options.frameRate->second.perSecond() : 0);
+    if (options.fixTiming) {
+        std::optional<ShotChanges> shots;
+        if (!options.shotChanges.empty())
+            shots = readShotChanges(options.shotChanges);
+        fixTiming(document, options.frameRate ? options.frameRate->second.perSecond() : 0,
+                  shots ? &*shots : nullptr);
+    }
 }
 
 // The whole text, also past a NUL quoted from a file.

@@ -106,6 +106,28 @@ grep -qx "Error: The new times would fall outside 00:00:00:000 to 99:59:59:999! 
     "$work/err" || fail "no range message: $(cat "$work/err")"
 cmp -s "$work/late.srt" "$work/out.srt" || fail "a refused frame rate changed the list"
 
+# With a video's shot changes (a keyframe each second at 25 frames a second): a start three frames
+# after one goes onto it, a finish one frame after the next goes two frames before it.
+if command -v ffmpeg >/dev/null 2>&1; then
+    ffmpeg -nostdin -v error -y -f lavfi -i testsrc=duration=4:size=160x120:rate=25 \
+        -c:v mpeg4 -g 25 "$work/keyframes.avi" || fail "ffmpeg could not make a clip"
+    crlf 1 "00:00:01:120 --> 00:00:02:040" "Hi" "" > "$work/shots.srt"
+    "$tool" "$work/shots.srt" "$work/out.srt" --fix-timing --shot-changes "$work/keyframes.avi" \
+        2>"$work/err" || fail "fixing onto shot changes exited with $?: $(cat "$work/err")"
+    expected=$(crlf 1 "00:00:01:000 --> 00:00:01:920" "Hi" "")
+    [ "$(cat "$work/out.srt")" = "$expected" ] ||
+        fail "wrong fix onto shot changes: $(cat "$work/out.srt")"
+    "$tool" "$work/shots.srt" "$work/out.srt" --fix-timing --shot-changes "$work/shots.srt" \
+        2>"$work/err"
+    [ $? -eq 1 ] || fail "shot changes of a file that is no video did not exit 1"
+    grep -q "^Error: The shot changes could not be read from $work/shots.srt" "$work/err" ||
+        fail "no message for a file that is no video: $(cat "$work/err")"
+else
+    fail "ffmpeg is missing: run scripts/install-deps"
+fi
+"$tool" "$work/in.srt" "$work/out.srt" --shot-changes "$work/in.srt" 2>/dev/null
+[ $? -eq 2 ] || fail "shot changes without --fix-timing did not exit 2"
+
 "$tool" "$work/in.srt" "$work/out.srt" --frame-rate 25 fast 2>/dev/null
 [ $? -eq 2 ] || fail "a rate that is no rate did not exit 2"
 
