@@ -63,4 +63,23 @@ inline constexpr std::string_view kLongLine = "a line of %1 characters";
 inline constexpr std::string_view kAllWithinLimits = "Every entry keeps the limits.";
 inline constexpr std::string_view kEntriesOverLimits = "Entries that break a limit: %1";
 
+// Finding and replacing text.
+inline constexpr std::string_view kFind = "Find…";
+inline constexpr std::string_view kFindNext = "Find next";
+inline constexpr std::string_view kReplace = "Replace…";
+inline constexpr std::string_view kReplaceFound = "Replace";
+inline constexpr std::string_view kReplaceAll = "Replace all";
+inline constexpr std::string_view kReplaceTextStep = "Replace text";
+inline constexpr std::string_view kFindTitle = "Find";
+inline constexpr std::string_view kReplaceTitle = "Replace";
+inline constexpr std::string_view kFindWhat = "Find:";
+inline constexpr std::string_view kReplaceWith = "Replace with:";
+inline constexpr std::string_view kMatchCase = "Match case";
+inline constexpr std::string_view kWholeWords = "Whole words";
+inline constexpr std::string_view kRegularExpression = "Regular expression";
+inline constexpr std::string_view kAllEntries = "All entries";
+inline constexpr std::string_view kSelectedRows = "Selected rows";
+inline constexpr std::string_view kMoveVideo = "Move the video to the entry found";
+inline constexpr std::string_view kClose = "Close";
+
 } // namespace labels

@@ -6,6 +6,7 @@
 #include "ui/EditHistory.h"
 #include "ui/EnterKey.h"
 #include "ui/EntryTable.h"
+#include "ui/FindDialog.h"
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
 #include "ui/ShiftDialog.h"
@@ -162,6 +163,7 @@ MainWindow::~MainWindow() {
     // outlive what they run against.
     delete m_context.watcher;
     delete m_context.timingCheck;
+    delete m_context.find;
     delete m_context.timeline;
     delete m_context.video;
 }

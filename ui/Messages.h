@@ -17,4 +17,9 @@ inline constexpr std::string_view kPositionCaption = "New Position";
 inline constexpr std::string_view kPositionPrompt = "Please enter the new position:";
 inline constexpr std::string_view kNoRecoveryCopies = "No recovery copies are kept.";
 
+// Finding and replacing text; %1 stands for the text searched, a reason or a count.
+inline constexpr std::string_view kTextNotFound = "Not found: %1";
+inline constexpr std::string_view kBadExpression = "The regular expression is not valid: %1";
+inline constexpr std::string_view kEntriesChanged = "Entries changed: %1";
+
 } // namespace messages

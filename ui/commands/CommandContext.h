@@ -5,6 +5,7 @@ class Dialogs;
 class EditHistory;
 class EntryFields;
 class EntryTable;
+class FindDialog;
 class MediaPlayer;
 class QWidget;
 class RecoveryKeeper;
@@ -31,4 +32,5 @@ struct CommandContext {
     TimelineWindow* timeline = nullptr;
     // Made when first opened.
     TimingCheckWindow* timingCheck = nullptr;
+    FindDialog* find = nullptr;
 };
