@@ -59,7 +59,7 @@ void CommandRegistryTest::menuItemsCarryTheirCommandsKeys() {
             QCOMPARE(action->text(),
                      QString::fromUtf8(command.caption.data(), qsizetype(command.caption.size())));
     }
-    QCOMPARE(items, 25);
+    QCOMPARE(items, 26);
 }
 
 // Each key of a command clicks the button or switch that shows it, once: in the main window from

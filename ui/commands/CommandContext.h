@@ -10,6 +10,8 @@ class MediaPlayer;
 class QWidget;
 class RecoveryKeeper;
 class ShiftDialog;
+class Spelling;
+class SpellingWindow;
 class SubtitleDocument;
 class TimelineWindow;
 class TimingCheckWindow;
@@ -33,4 +35,6 @@ struct CommandContext {
     // Made when first opened.
     TimingCheckWindow* timingCheck = nullptr;
     FindDialog* find = nullptr;
+    Spelling* spelling = nullptr;
+    SpellingWindow* spellingWindow = nullptr;
 };

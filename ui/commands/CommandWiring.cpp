@@ -44,6 +44,7 @@ constexpr MenuItem kMenuBar[] = {
     {{}, "help"},
     {labels::kViewMenu, "timeline"},
     {labels::kViewMenu, "timingCheck"},
+    {labels::kViewMenu, "spelling"},
     {labels::kViewMenu, "slower", true},
     {labels::kViewMenu, "faster"},
     {labels::kViewMenu, "normalSpeed"},

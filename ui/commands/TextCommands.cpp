@@ -6,6 +6,8 @@
 #include "ui/FindDialog.h"
 #include "ui/Labels.h"
 #include "ui/Messages.h"
+#include "ui/Spelling.h"
+#include "ui/SpellingWindow.h"
 #include "ui/TextSearch.h"
 #include "ui/commands/Command.h"
 #include "ui/commands/CommandContext.h"
@@ -78,9 +80,10 @@ void findNext(CommandContext& c) {
 }
 
 // Replaces in the entries as one change; false, after telling why, when it was refused.
-bool replaceIn(CommandContext& c, const TextSearch& s, EntryRange entries, bool tellCount) {
+bool replaceIn(CommandContext& c, const TextSearch& s, EntryRange entries,
+               const QString& replacement, bool tellCount) {
     const ReplacedTexts replaced =
-        s.replaceAll(c.document.entries(), c.document.charset(), entries, c.find->replacement());
+        s.replaceAll(c.document.entries(), c.document.charset(), entries, replacement);
     if (replaced.notInCharset) {
         tell(c, messages::kNotInCharset);
         return false;
@@ -101,14 +104,42 @@ void replaceFound(CommandContext& c) {
     const EntryRange range = searchedEntries(c);
     if (selected >= range.first && selected <= range.last && selected < c.document.count() &&
         s->matches(c.document.entryAt(selected), c.document.charset()) &&
-        !replaceIn(c, *s, {selected, selected}, false))
+        !replaceIn(c, *s, {selected, selected}, c.find->replacement(), false))
         return;
     findNext(c);
 }
 
 void replaceAll(CommandContext& c) {
     if (const std::optional<TextSearch> s = search(c))
-        replaceIn(c, *s, searchedEntries(c), true);
+        replaceIn(c, *s, searchedEntries(c), c.find->replacement(), true);
+}
+
+void showSpelling(CommandContext& c) {
+    if (!c.spellingWindow) {
+        c.spellingWindow = new SpellingWindow(c, *c.spelling, c.mainWindow);
+        c.spellingWindow->setObjectName(QStringLiteral("spellingWindow"));
+        QObject::connect(c.spellingWindow, &SpellingWindow::entryChosen, c.mainWindow,
+                         [&c](int index) {
+                             c.table->selectRows(index + 1, index + 1);
+                             c.table->scrollTo(c.table->model()->index(index + 1, 0));
+                         });
+    }
+    c.spellingWindow->showAndRaise();
+}
+
+// The word chosen in the Spelling window, as a whole word in its case, in every entry.
+void replaceEverywhere(CommandContext& c) {
+    const QString word = c.spellingWindow->selectedWord();
+    if (word.isEmpty())
+        return;
+    const TextSearch s({.text = word, .matchCase = true, .wholeWords = true});
+    replaceIn(c, s, {0, c.document.count() - 1}, c.spellingWindow->replacement(), true);
+}
+
+void addToDictionary(CommandContext& c) {
+    const QString word = c.spellingWindow->selectedWord();
+    if (!word.isEmpty())
+        c.spelling->addToPersonalWords(word);
 }
 
 constexpr Command kCommands[] = {
@@ -130,6 +161,13 @@ constexpr Command kCommands[] = {
      .caption = labels::kReplaceAll,
      .step = labels::kReplaceAll,
      .run = replaceAll},
+    {.name = "spelling", .caption = labels::kSpelling, .run = showSpelling},
+    // In the Spelling window.
+    {.name = "replaceEverywhere",
+     .caption = labels::kReplaceEverywhere,
+     .step = labels::kReplaceEverywhere,
+     .run = replaceEverywhere},
+    {.name = "addToDictionary", .caption = labels::kAddToDictionary, .run = addToDictionary},
 };
 
 } // namespace
