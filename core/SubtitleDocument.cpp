@@ -325,15 +325,11 @@ void SubtitleDocument::tradeTexts(const std::vector<int>& indexes, std::string& 
         leaving += entry.secondLine.view();
         leavingEnds.push_back(leaving.size());
     }
-    m_entries.update([&](EntryList::Entries& entries) {
-        std::size_t start = 0;
-        for (std::size_t i = 0; i < indexes.size(); ++i) {
-            SubtitleEntry& entry = entries[static_cast<std::size_t>(indexes[i])];
-            entry.firstLine = std::string_view(bytes).substr(start, ends[2 * i] - start);
-            entry.secondLine =
-                std::string_view(bytes).substr(ends[2 * i], ends[2 * i + 1] - ends[2 * i]);
-            start = ends[2 * i + 1];
-        }
+    m_entries.setTexts(indexes, [&](std::size_t i) {
+        const std::size_t start = i == 0 ? 0 : ends[2 * i - 1];
+        const std::string_view all(bytes);
+        return std::pair(all.substr(start, ends[2 * i] - start),
+                         all.substr(ends[2 * i], ends[2 * i + 1] - ends[2 * i]));
     });
     bytes = std::move(leaving);
     ends = std::move(leavingEnds);

@@ -52,10 +52,14 @@ public:
     // whose bytes change are named.
     ReplacedTexts replaceAll(const EntryList& entries, const TextCharset& charset, EntryRange range,
                              const QString& replacement) const;
-    // One line with every match replaced.
-    QString replaced(const QString& line, const QString& replacement) const;
 
 private:
+    // The first entry from `from` to `to` with a match.
+    std::optional<int> findIn(const EntryList& entries, const TextCharset& charset, int from,
+                              int to) const;
+    // The line with every match replaced; none when it has no match.
+    std::optional<QString> replaced(QStringView line, const QString& replacement) const;
+
     QRegularExpression m_expression;
     bool m_regularExpression;
     bool m_valid;
