@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include <set>
+#include <utility>
 
 // The findings as rows: the entry's number and start, the word, its suggestions and the lines.
 class SpellingFindingsModel : public QAbstractTableModel {
@@ -221,7 +222,7 @@ QString SpellingWindow::replacement() const {
 }
 
 bool SpellingWindow::isChecking() const {
-    return m_running || m_checkTimer.isActive() ||
+    return (m_running && !m_checked) || m_checkTimer.isActive() ||
            (!m_spelling.language().isEmpty() && !m_spelling.checker());
 }
 
@@ -277,12 +278,16 @@ void SpellingWindow::check() {
         return showSummary();
     }
     // One check at a time: the next starts when the one cancelled has ended.
-    if (m_running)
+    if (m_running) {
+        m_checked = false;
+        m_checkAgain = true;
         return m_running->cancel();
+    }
     if (m_knownGeneration != m_spelling.generation()) {
         m_known.clear();
         m_knownGeneration = m_spelling.generation();
     }
+    m_checked = false;
     m_running = std::make_unique<SpellingCheck>(m_document.entries(), m_document.charset(), checker,
                                                 m_spelling.personalWords(), std::move(m_known));
     SpellingCheck* running = m_running.get();
@@ -295,8 +300,8 @@ void SpellingWindow::check() {
         takeSuggestions();
         if (generation == m_spelling.generation())
             m_known = running->takeKnownWords();
-        const bool again =
-            !running->complete() || running->version() != m_document.entries().version();
+        const bool again = std::exchange(m_checkAgain, false) || !running->complete() ||
+                           running->version() != m_document.entries().version();
         m_running.reset();
         if (again && isVisible())
             check();
@@ -312,6 +317,7 @@ void SpellingWindow::takeFindings() {
         return;
     const QString selected = selectedWord();
     m_model->setFindings(running->takeFindings());
+    m_checked = true;
     // The word chosen stays chosen while it is still there.
     const std::vector<SpellingFinding>& findings = m_model->findings();
     for (std::size_t row = 0; row < findings.size(); ++row) {

@@ -31,7 +31,8 @@ public:
     // The word of the finding selected, and what to put in its place; empty when none.
     QString selectedWord() const;
     QString replacement() const;
-    // Whether a check is running or waiting to run.
+    // Whether the findings are not yet those of the list as it stands: a check is running or
+    // waiting to run, or the dictionary is being read.
     bool isChecking() const;
 
 signals:
@@ -60,6 +61,10 @@ private:
     SubtitleDocument& m_document;
     Spelling& m_spelling;
     std::unique_ptr<SpellingCheck> m_running;
+    // Whether the running check's findings are shown, while it goes on to find suggestions.
+    bool m_checked = false;
+    // A check was asked for while one was running, which was cancelled for it.
+    bool m_checkAgain = false;
     KnownWords m_known;
     int m_knownGeneration = -1;
     QTimer m_checkTimer;
