@@ -112,6 +112,18 @@ void appendReplacement(QString& out, const QString& replacement,
     }
 }
 
+// Whether a search through many lines at once finds a match starting wherever a search of one
+// line alone finds one. A line end beside a line can only add matches, unless the expression
+// asks where its text ends or what does not follow or precede (\A \z \Z \G \K, negative
+// look-arounds), takes what it takes for good (atomic groups, possessive quantifiers, verbs), or
+// sets options inline; such expressions are searched a line at a time. What this flags without
+// need ("\\z") only costs time.
+bool findsEveryLinesMatch(const QString& expression) {
+    static const QRegularExpression unsafe(
+        QStringLiteral(R"(\\[AzZGK]|\(\?(?![:=#|'P]|<=|<[A-Za-z_])|\(\*|[*+?}]\+)"));
+    return !unsafe.match(expression).hasMatch();
+}
+
 EntryRange clipped(EntryRange range, const EntryList& entries) {
     return {std::max(range.first, 0), std::min(range.last, entries.count() - 1)};
 }
@@ -120,6 +132,7 @@ EntryRange clipped(EntryRange range, const EntryList& entries) {
 
 TextSearch::TextSearch(const SearchOptions& options)
     : m_expression(expressionFor(options)), m_regularExpression(options.regularExpression),
+      m_throughLines(!options.regularExpression || findsEveryLinesMatch(options.text)),
       m_valid(!options.text.isEmpty() && m_expression.isValid()) {}
 
 bool TextSearch::matches(const SubtitleEntry& entry, const TextCharset& charset) const {
@@ -134,7 +147,7 @@ bool TextSearch::matches(const SubtitleEntry& entry, const TextCharset& charset)
 
 std::optional<int> TextSearch::findIn(const EntryList& entries, const TextCharset& charset,
                                       int from, int to) const {
-    if (m_regularExpression) {
+    if (!m_throughLines) {
         QString line;
         for (int i = from; i <= to; ++i) {
             for (const ByteString* text : {&entries.at(i).firstLine, &entries.at(i).secondLine}) {
@@ -148,12 +161,23 @@ std::optional<int> TextSearch::findIn(const EntryList& entries, const TextCharse
     Chunk chunk;
     for (int first = from; first <= to; first += kChunkEntries) {
         chunk.fill(entries, charset, first, std::min(to, first + kChunkEntries - 1));
-        const QRegularExpressionMatch match =
-            m_expression.match(chunk.text, 0, kMatchType, kChecked);
-        if (match.hasMatch())
-            return first + static_cast<int>(chunk.lineAt(match.capturedStart()) / 2);
+        for (qsizetype offset = 0;;) {
+            const QRegularExpressionMatch match =
+                m_expression.match(chunk.text, offset, kMatchType, kChecked);
+            if (!match.hasMatch())
+                break;
+            const std::size_t line = chunk.lineAt(match.capturedStart());
+            // An expression's match there may reach into the next line; the line alone decides.
+            if (!m_regularExpression || lineMatches(chunk.line(line)))
+                return first + static_cast<int>(line / 2);
+            offset = chunk.starts[line + 1];
+        }
     }
     return std::nullopt;
+}
+
+bool TextSearch::lineMatches(QStringView line) const {
+    return m_expression.match(line, 0, kMatchType, kChecked).hasMatch();
 }
 
 std::optional<int> TextSearch::find(const EntryList& entries, const TextCharset& charset,
@@ -200,7 +224,9 @@ public:
         : m_entry(entry), m_charset(charset) {}
     // False when the set cannot hold the line.
     bool setLine(int line, const QString& text) {
-        const std::optional<std::string> bytes = m_charset.fromUtf8(text.toStdString());
+        // Text from a QString is well-formed UTF-8, which a UTF-8 list takes as it is.
+        const std::optional<std::string> bytes =
+            m_charset.isUtf8() ? text.toStdString() : m_charset.fromUtf8(text.toStdString());
         if (!bytes)
             return false;
         (line == 0 ? m_first : m_second) = *bytes;
@@ -237,18 +263,45 @@ ReplacedTexts TextSearch::replaceAll(const EntryList& entries, const TextCharset
         return result;
     };
     if (m_regularExpression) {
-        QString line;
-        for (int i = range.first; i <= range.last; ++i) {
+        // Each entry that may hold a match replaced a line at a time.
+        const auto replaceIn = [&](int i, QStringView first, QStringView second) {
             const SubtitleEntry& entry = entries.at(i);
             EntryReplacement replacing(entry, charset);
             for (int l = 0; l < 2; ++l) {
-                decodeInto(line, charset, l == 0 ? entry.firstLine : entry.secondLine);
-                if (const std::optional<QString> changed = replaced(line, replacement);
+                if (const std::optional<QString> changed =
+                        replaced(l == 0 ? first : second, replacement);
                     changed && !replacing.setLine(l, *changed))
-                    return refuse();
+                    return false;
             }
             if (std::optional<TextReplacement> r = replacing.done(i))
                 result.replacements.push_back(std::move(*r));
+            return true;
+        };
+        if (!m_throughLines) {
+            QString first;
+            QString second;
+            for (int i = range.first; i <= range.last; ++i) {
+                decodeInto(first, charset, entries.at(i).firstLine);
+                decodeInto(second, charset, entries.at(i).secondLine);
+                if (!replaceIn(i, first, second))
+                    return refuse();
+            }
+            return result;
+        }
+        Chunk chunk;
+        for (int first = range.first; first <= range.last; first += kChunkEntries) {
+            chunk.fill(entries, charset, first, std::min(range.last, first + kChunkEntries - 1));
+            for (qsizetype offset = 0;;) {
+                const QRegularExpressionMatch match =
+                    m_expression.match(chunk.text, offset, kMatchType, kChecked);
+                if (!match.hasMatch())
+                    break;
+                const std::size_t entry = chunk.lineAt(match.capturedStart()) / 2;
+                if (!replaceIn(first + static_cast<int>(entry), chunk.line(2 * entry),
+                               chunk.line(2 * entry + 1)))
+                    return refuse();
+                offset = chunk.starts[2 * entry + 2];
+            }
         }
         return result;
     }

@@ -57,10 +57,14 @@ private:
     // The first entry from `from` to `to` with a match.
     std::optional<int> findIn(const EntryList& entries, const TextCharset& charset, int from,
                               int to) const;
+    bool lineMatches(QStringView line) const;
     // The line with every match replaced; none when it has no match.
     std::optional<QString> replaced(QStringView line, const QString& replacement) const;
 
     QRegularExpression m_expression;
     bool m_regularExpression;
+    // Whether entries are searched through many lines at once, and matches there tried again in
+    // their line alone when the text is an expression.
+    bool m_throughLines;
     bool m_valid;
 };

@@ -135,6 +135,15 @@ void FindReplaceTest::findsInBothLines_data() {
     QTest::newRow("no match reaches from one line into the other")
         << QByteArray() << english << "Nothing.hello" << Options{.regularExpression = true}
         << QList<int>{};
+    QTest::newRow("an expression whose first match runs into the next line")
+        << QByteArray() << english << "there\\s+|said\\s+" << Options{.regularExpression = true}
+        << QList<int>{2};
+    QTest::newRow("an expression that asks what does not follow the line's last word")
+        << QByteArray() << english << "again(?!\\s)" << Options{.regularExpression = true}
+        << QList<int>{1};
+    QTest::newRow("an expression that asks for the end of the line")
+        << QByteArray() << english << "HELLO\\z|there\\Z" << Options{.regularExpression = true}
+        << QList<int>{2, 0};
     QTest::newRow("text with the marks of an expression, taken as it stands")
         << QByteArray() << english << "555-1234" << Options{} << QList<int>{3};
     QTest::newRow("nothing") << QByteArray() << english << "absent" << Options{} << QList<int>{};
@@ -213,6 +222,16 @@ void FindReplaceTest::replaceAll_data() {
                                                    "Othello|said HELLO",
                                                    "call 1234/555 \\|or 9876/555 \\"}
                               << QStringList{"message: Entries changed: 1"};
+    QTest::newRow("an expression asking for the line's end, in both lines")
+        << QByteArray() << english << "(\\w+)$" << Options{.regularExpression = true} << "<\\1>"
+        << QList<QByteArray>{"Hello <there>|", "<Nothing>|hello <again>", "<Othello>|said <HELLO>",
+                             "call 555-<1234>|or 555-<9876>"}
+        << QStringList{"message: Entries changed: 4"};
+    QTest::newRow("an expression whose first match runs into the next line")
+        << QByteArray() << english << "there\\s+|o$" << Options{.regularExpression = true} << "0"
+        << QList<QByteArray>{"Hello there|", "Nothing|hello again", "Othell0|said HELL0",
+                             "call 555-1234|or 555-9876"}
+        << QStringList{"message: Entries changed: 1"};
     QTest::newRow("a backslash in plain text stays one")
         << QByteArray() << english << "555" << Options{} << "\\1"
         << QList<QByteArray>{"Hello there|", "Nothing|hello again", "Othello|said HELLO",
