@@ -51,6 +51,9 @@ int redPixels(QLineEdit& field) {
     return red;
 }
 
+// Long enough for a check of a short list on a busy machine under a sanitizer.
+constexpr int kCheckMs = 20000;
+
 struct SpellWindow : TestWindow {
     SpellWindow() { window->resize(700, 600); }
 
@@ -79,13 +82,8 @@ struct SpellWindow : TestWindow {
         return shown;
     }
 
-    // The window's rows as "entry: word", once the check has ended.
+    // The window's rows as "entry: word".
     QStringList findings(SpellingWindow& shown) {
-        QDeadlineTimer deadline(20000);
-        while (shown.isChecking() && !deadline.hasExpired())
-            QTest::qWait(10);
-        if (shown.isChecking())
-            return {"(still checking)"};
         const QAbstractItemModel& model = *find<QTreeView>(shown, "spellingFindings")->model();
         QStringList rows;
         for (int row = 0; row < model.rowCount(); ++row)
@@ -237,6 +235,7 @@ void SpellingTest::windowListsTheEntriesWithUnknownWords() {
     SpellingWindow& shown = w.showSpelling();
     QCOMPARE(shown.windowTitle(), "Spelling - Vantrel");
     QCOMPARE(find<QComboBox>(shown, "spellingLanguageBox")->currentData().toString(), "hu_HU");
+    QTRY_VERIFY_WITH_TIMEOUT(!shown.isChecking(), kCheckMs);
     QCOMPARE(w.findings(shown), QStringList({"1: eggyütt", "3: hejesírás", "3: eggyütt"}));
     QCOMPARE(find<QLabel>(shown, "spellingSummary")->text(), "Entries with unknown words: 2");
 
@@ -257,17 +256,20 @@ void SpellingTest::windowListsTheEntriesWithUnknownWords() {
     QCOMPARE(w.dialogs.log.last(), "message: Entries changed: 2");
     QCOMPARE(w.document.entryAt(2).secondLine, "egy\xfctt \xe9s egy\xfctt");
     QCOMPARE(find<QAction>(*w.window, "undoAction")->text(), "Undo Replace everywhere");
+    QTRY_VERIFY_WITH_TIMEOUT(!shown.isChecking(), kCheckMs);
     QCOMPARE(w.findings(shown), QStringList({"3: hejesírás"}));
 
     find<QAction>(*w.window, "undoAction")->trigger();
     w.dialogs.saveAnswers.push_back(path("undone.srt"));
     w.controls.saveSubtitleAction->trigger();
     QCOMPARE(readBytes(path("undone.srt")), file);
+    QTRY_VERIFY_WITH_TIMEOUT(!shown.isChecking(), kCheckMs);
     QCOMPARE(w.findings(shown).size(), 3);
 
     // A word added to the dictionary from the window is found no more.
     list->setCurrentIndex(list->model()->index(1, 0));
     find<QPushButton>(shown, "addToDictionaryButton")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!shown.isChecking(), kCheckMs);
     QCOMPARE(w.findings(shown), QStringList({"1: eggyütt", "3: eggyütt"}));
 }
 
@@ -310,6 +312,7 @@ void SpellingTest::missingDictionariesAreNamed() {
     QCOMPARE(box->count(), 1);
     QCOMPARE(box->itemData(0).toString(), "en_US");
     QCOMPARE(box->currentIndex(), -1);
+    QTRY_VERIFY_WITH_TIMEOUT(!shown.isChecking(), kCheckMs);
     QCOMPARE(w.findings(shown), QStringList());
     QCOMPARE(find<QLabel>(shown, "spellingSummary")->text(),
              "No spelling dictionary for your language is installed. Install the package "
