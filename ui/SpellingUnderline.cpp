@@ -39,6 +39,10 @@ void SpellingUnderline::underline() {
     if (unknown.empty() && m_unknown.empty())
         return;
     m_unknown = std::move(unknown);
+    // An input method's text being composed would be lost under an event of ours; the lines
+    // follow once it is committed, which changes the text.
+    if (m_composing)
+        return;
     // A line edit draws formats only as an input method hands them over, placed from the cursor.
     QTextCharFormat wavy;
     wavy.setUnderlineStyle(QTextCharFormat::SpellCheckUnderline);
@@ -49,7 +53,9 @@ void SpellingUnderline::underline() {
         formats << QInputMethodEvent::Attribute(QInputMethodEvent::TextFormat,
                                                 int(span.start) - cursor, int(span.length), wavy);
     QInputMethodEvent event(QString(), formats);
+    m_sending = true;
     QCoreApplication::sendEvent(&m_field, &event);
+    m_sending = false;
 }
 
 QMenu* SpellingUnderline::contextMenu(QPoint position) {
@@ -93,6 +99,8 @@ QMenu* SpellingUnderline::contextMenu(QPoint position) {
 bool SpellingUnderline::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusIn)
         m_spelling.load();
+    if (event->type() == QEvent::InputMethod && !m_sending)
+        m_composing = !static_cast<QInputMethodEvent*>(event)->preeditString().isEmpty();
     if (event->type() != QEvent::ContextMenu)
         return QObject::eventFilter(watched, event);
     const auto* click = static_cast<QContextMenuEvent*>(event);

@@ -36,4 +36,7 @@ private:
     Spelling& m_spelling;
     Dialogs& m_dialogs;
     std::vector<WordSpan> m_unknown;
+    // An input method is composing text in the field.
+    bool m_composing = false;
+    bool m_sending = false;
 };

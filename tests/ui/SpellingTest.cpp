@@ -105,6 +105,7 @@ private slots:
     void underlinesUnknownWordsAsTheyAreTyped_data();
     void underlinesUnknownWordsAsTheyAreTyped();
     void rightClickSuggestsAndAddsToTheDictionaryKeptAcrossARestart();
+    void textAnInputMethodComposesIsLeftAlone();
     void windowListsTheEntriesWithUnknownWords();
     void languageFollowsTheUserAndIsKeptWhenChosen();
     void missingDictionariesAreNamed();
@@ -220,6 +221,26 @@ void SpellingTest::rightClickSuggestsAndAddsToTheDictionaryKeptAcrossARestart() 
     QTRY_VERIFY(again.spelling.checker());
     QCOMPARE(again.underline(again.controls.secondLineEdit).unknownWords(),
              QStringList({"sentance"}));
+}
+
+void SpellingTest::textAnInputMethodComposesIsLeftAlone() {
+    SpellWindow w;
+    QLineEdit* field = w.controls.firstLineEdit;
+    w.type(field, "sentance ");
+    QTRY_COMPARE(w.underline(field).unknownWords(), QStringList({"sentance"}));
+    const QImage plain = field->grab().toImage();
+    QInputMethodEvent composing(QStringLiteral("wor"), {});
+    QApplication::sendEvent(field, &composing);
+    const QImage composed = field->grab().toImage();
+    QVERIFY(composed != plain);
+    // The underlining runs again while the user composes: what is composed stays on screen.
+    w.window->keepPersonalWordsIn({});
+    QCOMPARE(field->grab().toImage(), composed);
+    QInputMethodEvent committed;
+    committed.setCommitString(QStringLiteral("word"));
+    QApplication::sendEvent(field, &committed);
+    QCOMPARE(field->text(), "sentance word");
+    QCOMPARE(w.underline(field).unknownWords(), QStringList({"sentance"}));
 }
 
 void SpellingTest::windowListsTheEntriesWithUnknownWords() {
