@@ -62,6 +62,8 @@ bench: deps build/bench/build.ninja
 	QT_QPA_PLATFORM=offscreen build/bench/bench/timeline_bench build/bench/bench
 	build/bench/bench/timing_check_bench
 	build/bench/bench/fix_timing_bench
+	build/bench/bench/spelling_libraries_bench
+	build/bench/bench/text_bench
 	PROGRAM=build/bench/vantrel scripts/startup-time
 
 # Our round trip against an I/O floor, a minimal parser, ffmpeg and a Python library.

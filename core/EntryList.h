@@ -109,6 +109,23 @@ public:
         keepChangedTexts(unused);
     }
 
+    // Gives the entries at `indexes` new lines, stored in the list's blocks, all under one lock:
+    // lines(i) gives the first and second line of the i-th.
+    template <class Lines>
+    void setTexts(const std::vector<int>& indexes, Lines&& lines) {
+        TextArena unused; // released after the lock
+        const Change change(*this);
+        for (std::size_t i = 0; i < indexes.size(); ++i) {
+            SubtitleEntry& entry = m_entries[static_cast<std::size_t>(indexes[i])];
+            const auto [first, second] = lines(i);
+            m_textBytesInUse -= textBytes(entry);
+            entry.firstLine = m_texts.store(first);
+            entry.secondLine = m_texts.store(second);
+            m_textBytesInUse += textBytes(entry);
+        }
+        compactIfWasteful(unused);
+    }
+
     // For threads other than the owner: calls reader(entries, version), where the version
     // differs from any earlier one whenever the list has changed in between.
     template <class Reader>
@@ -171,4 +188,14 @@ private:
     std::size_t m_textBytesInUse = 0;
     int m_openBatches = 0;
     std::uint64_t m_version = 0;
+};
+
+// The entries from `first` to `last`, both included; empty when last < first.
+struct EntryRange {
+    int first = 0;
+    int last = -1;
+
+    bool empty() const { return last < first; }
+    bool contains(int index) const { return index >= first && index <= last; }
+    static EntryRange all(const EntryList& entries) { return {0, entries.count() - 1}; }
 };

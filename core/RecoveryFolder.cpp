@@ -4,6 +4,7 @@
 #include "core/FileDescriptor.h"
 #include "core/RecoveryCopyFile.h"
 #include "core/SafeSave.h"
+#include "core/UserFolders.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -20,7 +21,6 @@
 namespace {
 
 constexpr mode_t kPrivateFile = 0600;
-constexpr mode_t kPrivateFolder = 0700;
 // Notes are a few lines; anything longer is no notes of ours.
 constexpr off_t kLongestNotes = 64 * 1024;
 
@@ -110,20 +110,7 @@ std::string RecoveryFolder::locationFromEnvironment() {
 }
 
 bool RecoveryFolder::prepare() const {
-    if (m_path.empty() || m_path[0] != '/')
-        return false;
-    for (std::size_t slash = m_path.find('/', 1);; slash = m_path.find('/', slash + 1)) {
-        const std::string folder = m_path.substr(0, slash);
-        if (::mkdir(folder.c_str(), kPrivateFolder) != 0 && errno != EEXIST)
-            return false;
-        if (slash == std::string::npos)
-            break;
-    }
-    // The folder itself, not a link to one, and nobody else's.
-    struct stat st {};
-    if (::lstat(m_path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
-        return false;
-    return (st.st_mode & 077) == 0 || ::chmod(m_path.c_str(), kPrivateFolder) == 0;
+    return preparePrivateFolder(m_path);
 }
 
 std::string RecoveryFolder::newName(std::int64_t now) {

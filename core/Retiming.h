@@ -20,16 +20,6 @@ struct NewTimes {
     friend bool operator==(const NewTimes&, const NewTimes&) = default;
 };
 
-// The entries from `first` to `last`, both included; empty when last < first.
-struct EntryRange {
-    int first = 0;
-    int last = -1;
-
-    bool empty() const { return last < first; }
-    bool contains(int index) const { return index >= first && index <= last; }
-    static EntryRange all(const EntryList& entries) { return {0, entries.count() - 1}; }
-};
-
 // Why new times were refused; nothing changes then.
 enum class RetimeRefusal {
     None,

@@ -129,6 +129,25 @@ struct DocumentEdits {
         std::vector<std::pair<int, EntryTimes>> m_unusual;
     };
 
+    // Many entries' lines changed at once; the other lines wait here, packed into one string, so
+    // that a change of every entry of a long list costs about what its texts take.
+    class TextsReplaced : public EntryChange {
+    public:
+        TextsReplaced(std::vector<int> indexes, std::string bytes, std::vector<std::size_t> ends)
+            : m_indexes(std::move(indexes)), m_bytes(std::move(bytes)), m_ends(std::move(ends)) {}
+        void undo(SubtitleDocument& d) override { d.tradeTexts(m_indexes, m_bytes, m_ends); }
+        void redo(SubtitleDocument& d) override { d.tradeTexts(m_indexes, m_bytes, m_ends); }
+        std::size_t bytes() const override {
+            return sizeof(*this) + m_indexes.capacity() * sizeof(int) + m_bytes.capacity() +
+                   m_ends.capacity() * sizeof(std::size_t);
+        }
+
+    private:
+        std::vector<int> m_indexes;
+        std::string m_bytes;
+        std::vector<std::size_t> m_ends;
+    };
+
     // Every entry moved by an amount. Moving them back by it gives every time in its normal
     // form; the times that were in another form are kept to be given back.
     class Shifted : public EntryChange {
@@ -330,6 +349,59 @@ void SubtitleDocument::appendEntry(const SubtitleEntry& entry) {
     m_entries.append(entry);
     tell([&](DocumentListener& l) { l.entriesInserted(index, index); });
     record(std::make_unique<DocumentEdits::Appended>(index));
+}
+
+void SubtitleDocument::replaceTexts(const std::vector<TextReplacement>& replacements) {
+    if (replacements.empty())
+        return;
+    std::vector<int> indexes;
+    indexes.reserve(replacements.size());
+    std::size_t size = 0;
+    for (const TextReplacement& r : replacements)
+        size += r.firstLine.size() + r.secondLine.size();
+    std::string bytes;
+    bytes.reserve(size);
+    std::vector<std::size_t> ends;
+    ends.reserve(2 * replacements.size());
+    for (const TextReplacement& r : replacements) {
+        m_entries.at(r.index); // raises before anything changes
+        indexes.push_back(r.index);
+        bytes += r.firstLine;
+        ends.push_back(bytes.size());
+        bytes += r.secondLine;
+        ends.push_back(bytes.size());
+    }
+    tradeTexts(indexes, bytes, ends);
+    record(std::make_unique<DocumentEdits::TextsReplaced>(std::move(indexes), std::move(bytes),
+                                                          std::move(ends)));
+}
+
+void SubtitleDocument::tradeTexts(const std::vector<int>& indexes, std::string& bytes,
+                                  std::vector<std::size_t>& ends) {
+    std::size_t size = 0;
+    for (const int index : indexes)
+        size += m_entries.at(index).firstLine.size() + m_entries.at(index).secondLine.size();
+    std::string leaving;
+    leaving.reserve(size);
+    std::vector<std::size_t> leavingEnds;
+    leavingEnds.reserve(ends.size());
+    for (const int index : indexes) {
+        const SubtitleEntry& entry = m_entries.at(index);
+        leaving += entry.firstLine.view();
+        leavingEnds.push_back(leaving.size());
+        leaving += entry.secondLine.view();
+        leavingEnds.push_back(leaving.size());
+    }
+    m_entries.setTexts(indexes, [&](std::size_t i) {
+        const std::size_t start = i == 0 ? 0 : ends[2 * i - 1];
+        const std::string_view all(bytes);
+        return std::pair(all.substr(start, ends[2 * i] - start),
+                         all.substr(ends[2 * i], ends[2 * i + 1] - ends[2 * i]));
+    });
+    bytes = std::move(leaving);
+    ends = std::move(leavingEnds);
+    const auto [first, last] = std::minmax_element(indexes.begin(), indexes.end());
+    tell([&](DocumentListener& l) { l.entriesChanged(*first, *last); });
 }
 
 void SubtitleDocument::clearInto(std::shared_ptr<FormerEntries>& former) {

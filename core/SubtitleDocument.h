@@ -34,6 +34,13 @@ enum class RetimeOutcome {
     Overlap,
 };
 
+// New lines for one entry, in the list's character set.
+struct TextReplacement {
+    int index = 0;
+    std::string firstLine;
+    std::string secondLine;
+};
+
 enum class AppendOutcome {
     Appended,
     // A block did not start after the list's last finish; the blocks before it were added.
@@ -87,6 +94,10 @@ public:
     void retimeEntries(std::span<const NewTimes> times);
     // Puts an entry at the end of the list as it is, with no test.
     void appendEntry(const SubtitleEntry& entry);
+    // Gives each entry named its new lines, all in one change that is taken back as one. The
+    // indexes ascend, each at most once. Raises ListIndexError, before anything changes, when an
+    // index names no entry.
+    void replaceTexts(const std::vector<TextReplacement>& replacements);
 
     // An empty list in UTF-8, and from now on the document counts as opened.
     void startNewList();
@@ -134,6 +145,10 @@ private:
     // The list and its character set trade places with `other`'s.
     void tradeList(std::shared_ptr<FormerEntries>& other);
     void giveTimes(int index, const EntryTimes& times);
+    // The entries at `indexes` trade their lines with those in `bytes`, which holds each entry's
+    // first and second line one after the other, ending where `ends` says.
+    void tradeTexts(const std::vector<int>& indexes, std::string& bytes,
+                    std::vector<std::size_t>& ends);
     void tellAllChanged();
     // The part of addEntry() and replaceEntry() before the entry finds its place: the pending
     // entry made of the texts, or why it cannot be.

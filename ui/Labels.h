@@ -112,4 +112,41 @@ inline constexpr std::string_view kFirstPoint = "First entry";
 inline constexpr std::string_view kSecondPoint = "Second entry";
 inline constexpr std::string_view kStartsNow = "starts now at %1, should start at";
 
+// Finding and replacing text.
+inline constexpr std::string_view kFind = "Find…";
+inline constexpr std::string_view kFindNext = "Find next";
+inline constexpr std::string_view kReplace = "Replace…";
+inline constexpr std::string_view kReplaceFound = "Replace";
+inline constexpr std::string_view kReplaceAll = "Replace all";
+inline constexpr std::string_view kReplaceTextStep = "Replace text";
+inline constexpr std::string_view kFindTitle = "Find";
+inline constexpr std::string_view kReplaceTitle = "Replace";
+inline constexpr std::string_view kFindWhat = "Find:";
+inline constexpr std::string_view kReplaceWith = "Replace with:";
+inline constexpr std::string_view kMatchCase = "Match case";
+inline constexpr std::string_view kWholeWords = "Whole words";
+inline constexpr std::string_view kRegularExpression = "Regular expression";
+inline constexpr std::string_view kSearchAllEntries = "All entries";
+inline constexpr std::string_view kSearchSelectedRows = "Selected rows";
+inline constexpr std::string_view kMoveVideo = "Move the video to the entry found";
+inline constexpr std::string_view kClose = "Close";
+
+// The spelling check: the text fields' menu, the Spelling window; %1 stands for a figure or a
+// package.
+inline constexpr std::string_view kSpelling = "Spelling";
+inline constexpr std::string_view kAddToDictionary = "Add to dictionary";
+inline constexpr std::string_view kNoSuggestions = "(no suggestions)";
+inline constexpr std::string_view kReplaceEverywhere = "Replace everywhere";
+inline constexpr std::string_view kLanguage = "Language:";
+inline constexpr std::string_view kWordColumn = "Word";
+inline constexpr std::string_view kSuggestionsColumn = "Suggestions";
+inline constexpr std::string_view kCheckingSpelling = "Checking the spelling…";
+inline constexpr std::string_view kAllWordsKnown = "Every word is known.";
+inline constexpr std::string_view kEntriesWithUnknownWords = "Entries with unknown words: %1";
+inline constexpr std::string_view kNoDictionary =
+    "No spelling dictionary is installed. Install the package %1 (sudo apt install %1).";
+inline constexpr std::string_view kNoDictionaryForLanguage =
+    "No spelling dictionary for your language is installed. Install the package %1 (sudo apt "
+    "install %1), or choose a language above.";
+
 } // namespace labels

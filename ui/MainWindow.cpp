@@ -6,9 +6,13 @@
 #include "ui/EditHistory.h"
 #include "ui/EnterKey.h"
 #include "ui/EntryTable.h"
+#include "ui/FindDialog.h"
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
 #include "ui/ShiftDialog.h"
+#include "ui/Spelling.h"
+#include "ui/SpellingUnderline.h"
+#include "ui/SpellingWindow.h"
 #include "ui/TimelineView.h"
 #include "ui/TimelineWindow.h"
 #include "ui/TimingCheckWindow.h"
@@ -104,6 +108,10 @@ MainWindow::MainWindow(SubtitleDocument& document, std::unique_ptr<MediaPlayer> 
 
     m_fields.emplace(m_client);
     m_context.fields = &*m_fields;
+    m_context.spelling = new Spelling(this);
+    m_context.spelling->setObjectName(QStringLiteral("spelling"));
+    for (QLineEdit* line : {m_fields->firstLine(), m_fields->secondLine()})
+        new SpellingUnderline(*line, *m_context.spelling, m_dialogs);
     buildControls();
     m_context.history = new EditHistory(m_document, *m_context.table, this);
     m_context.history->setObjectName(QStringLiteral("editHistory"));
@@ -149,6 +157,10 @@ void MainWindow::keepAnalysisResultsIn(const std::string& folder) {
     m_context.video->keepResultsIn(folder);
 }
 
+void MainWindow::keepPersonalWordsIn(const std::string& fileName) {
+    m_context.spelling->keepPersonalWordsIn(fileName);
+}
+
 void MainWindow::showTimeline() {
     runCommand(m_context, command("timeline"));
 }
@@ -163,6 +175,8 @@ MainWindow::~MainWindow() {
     // outlive what they run against.
     delete m_context.watcher;
     delete m_context.timingCheck;
+    delete m_context.find;
+    delete m_context.spellingWindow;
     delete m_context.timeline;
     delete m_context.video;
 }

@@ -35,6 +35,10 @@ public:
     // From now on what the timeline reads of a video is kept in `folder` for the next run.
     void keepAnalysisResultsIn(const std::string& folder);
 
+    // From now on the words the user adds to the spelling check's dictionary are kept in
+    // `fileName` for the next run; until then they are kept for this run only.
+    void keepPersonalWordsIn(const std::string& fileName);
+
     // Opens the timeline window, or brings it to the front.
     void showTimeline();
 

@@ -21,4 +21,9 @@ inline constexpr std::string_view kNotAFrameRate = "Error: '%1' is not a frame r
 inline constexpr std::string_view kTwoEntriesNeeded =
     "Error: Synchronising two points needs two entries!";
 
+// Finding and replacing text; %1 stands for the text searched, a reason or a count.
+inline constexpr std::string_view kTextNotFound = "Not found: %1";
+inline constexpr std::string_view kBadExpression = "The regular expression is not valid: %1";
+inline constexpr std::string_view kEntriesChanged = "Entries changed: %1";
+
 } // namespace messages

@@ -35,6 +35,8 @@ int main(int argc, char** argv) {
     MainWindow window(document, std::move(player), dialogs, media);
     window.keepRecoveryCopiesIn(RecoveryFolder::locationFromEnvironment());
     window.keepAnalysisResultsIn(cacheFolderFromEnvironment());
+    if (const std::string data = dataFolderFromEnvironment(); !data.empty())
+        window.keepPersonalWordsIn(data + "/words");
     dialogs.setParentWindow(&window);
     window.show();
     return QApplication::exec();

@@ -123,6 +123,15 @@ TEST(ChangeRecord, UndoGivesBackTheStateBeforeAndRedoTheStateAfter) {
              d.setShiftAmount({"0", "0", "0", "999", false});
              d.shiftEntries();
          }},
+        {"texts replaced, a second line added and one taken away",
+         [](SubtitleDocument& d) {
+             d.replaceTexts({{0, "ONE", "and more"}, {1, "", ""}, {2, "three", "x"}});
+         }},
+        {"texts replaced, then an entry removed",
+         [](SubtitleDocument& d) {
+             d.replaceTexts({{1, "two\xf5", "lines"}});
+             d.removeEntry(0);
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -201,6 +210,16 @@ TEST(ChangeRecord, ReplacingIgnoresOnlyTheReplacedEntry) {
     EXPECT_THAT(firstLines(), ElementsAre("wide", "00:00:05:000", "moved"));
 }
 
+TEST(ChangeRecord, ReplacingTextsNamingNoEntryChangesNothing) {
+    SubtitleDocument document;
+    document.startNewList();
+    document.appendEntry(makeEntry("00:00:01:000", "00:00:02:000", "one"));
+    document.startRecording();
+    EXPECT_THROW(document.replaceTexts({{0, "changed", ""}, {1, "none", ""}}), ListIndexError);
+    EXPECT_TRUE(document.stopRecording().empty());
+    EXPECT_EQ(document.entryAt(0).firstLine, "one");
+}
+
 TEST(ChangeRecord, KeepsNoMoreMemoryThanTheEntriesItHolds) {
     SubtitleDocument document;
     document.startNewList();
@@ -228,4 +247,14 @@ TEST(ChangeRecord, KeepsNoMoreMemoryThanTheEntriesItHolds) {
     document.startRecording();
     document.retimeEntries(later);
     EXPECT_LE(document.stopRecording().bytes(), later.size() * 20 + 1024);
+    // Each entry's old lines, its index and two ends: no copies of whole entries.
+    SubtitleDocument replaced;
+    replaced.takeImported(entries);
+    std::vector<TextReplacement> replacements;
+    for (int i = 0; i < 10000; ++i)
+        replacements.push_back({i, "another line", ""});
+    replaced.startRecording();
+    replaced.replaceTexts(replacements);
+    EXPECT_LE(replaced.stopRecording().bytes(),
+              10000 * (sizeof("a line of text") + sizeof(int) + 2 * sizeof(std::size_t)) + 1024);
 }

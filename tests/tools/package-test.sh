@@ -40,6 +40,13 @@ echo "Depends: $depends"
 # libmpv is named by hand; the Qt libraries come from dpkg-shlibdeps.
 grep -Eq '(^|, )libmpv[0-9]+(,|$)' <<<"$depends" || fail "libmpv is not a dependency"
 grep -q 'libqt6widgets6 (>= ' <<<"$depends" || fail "the linked libraries are not dependencies"
+grep -q 'libnuspell' <<<"$depends" || fail "the spelling library is not a dependency"
+# The spelling check works without dictionaries, and says which package to install.
+recommends=$(dpkg-deb -f "$deb" Recommends)
+echo "Recommends: $recommends"
+for dictionary in hunspell-hu hunspell-en-us; do
+    grep -Eq "(^|, )$dictionary(,|$)" <<<"$recommends" || fail "$dictionary is not recommended"
+done
 
 # Every dependency has a version that apt would install.
 IFS=',' read -ra items <<<"$depends"

@@ -59,7 +59,7 @@ void CommandRegistryTest::menuItemsCarryTheirCommandsKeys() {
             QCOMPARE(action->text(),
                      QString::fromUtf8(command.caption.data(), qsizetype(command.caption.size())));
     }
-    QCOMPARE(items, 26);
+    QCOMPARE(items, 30);
 }
 
 // Each key of a command clicks the button or switch that shows it, once: in the main window from

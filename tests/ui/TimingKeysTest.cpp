@@ -127,11 +127,12 @@ void TimingKeysTest::menuItemsFollowTheDescribedOnes() {
                           "Redo | Ctrl+Shift+Z | Ctrl+Y", "--", "Replace selected row | Ctrl+R",
                           "--", "Finish and start next | Ctrl+Shift+Return | Ctrl+Shift+Enter",
                           "--", "Fix timing…", "Change frame rate…", "Synchronise two points…",
-                          "Shift selected rows…"}));
+                          "Shift selected rows…", "--", "Find… | Ctrl+F", "Find next | F3",
+                          "Replace… | Ctrl+H"}));
     QCOMPARE(items("viewMenu"),
-             QStringList({"Timeline | Ctrl+T", "Timing check", "--", "Slower | Ctrl+Shift+Down",
-                          "Faster | Ctrl+Shift+Up", "Normal speed | Ctrl+0", "--",
-                          "Play the entry | Ctrl+Shift+P",
+             QStringList({"Timeline | Ctrl+T", "Timing check", "Spelling", "--",
+                          "Slower | Ctrl+Shift+Down", "Faster | Ctrl+Shift+Up",
+                          "Normal speed | Ctrl+0", "--", "Play the entry | Ctrl+Shift+P",
                           "Play the second before the start | Ctrl+Shift+B",
                           "Play the second after the finish | Ctrl+Shift+N"}));
 }

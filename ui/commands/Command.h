@@ -45,6 +45,7 @@ std::span<const Command> playbackCommands();
 std::span<const Command> timingCommands();
 std::span<const Command> historyCommands();
 std::span<const Command> viewCommands();
+std::span<const Command> textCommands();
 
 // Every command of every group.
 const std::vector<const Command*>& allCommands();

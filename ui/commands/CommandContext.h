@@ -7,6 +7,7 @@ class Dialogs;
 class EditHistory;
 class EntryFields;
 class EntryTable;
+class FindDialog;
 class FixTimingDialog;
 class FrameRateDialog;
 class MediaModuleLoader;
@@ -14,6 +15,8 @@ class MediaPlayer;
 class QWidget;
 class RecoveryKeeper;
 class ShiftDialog;
+class Spelling;
+class SpellingWindow;
 class SubtitleDocument;
 class TimelineWindow;
 class TimingCheckWindow;
@@ -42,6 +45,9 @@ struct CommandContext {
     FixTimingDialog* fixTimingDialog = nullptr;
     FrameRateDialog* frameRateDialog = nullptr;
     TwoPointDialog* twoPointDialog = nullptr;
+    FindDialog* find = nullptr;
+    Spelling* spelling = nullptr;
+    SpellingWindow* spellingWindow = nullptr;
 };
 
 // The dialog `member` points to, made over the main window the first time it is asked for, and

@@ -7,8 +7,9 @@
 const std::vector<const Command*>& allCommands() {
     static const std::vector<const Command*> all = [] {
         std::vector<const Command*> commands;
-        for (const auto group : {fileCommands, listCommands, rowCommands, positionCommands,
-                                 playbackCommands, timingCommands, historyCommands, viewCommands}) {
+        for (const auto group :
+             {fileCommands, listCommands, rowCommands, positionCommands, playbackCommands,
+              timingCommands, historyCommands, viewCommands, textCommands}) {
             for (const Command& command : group())
                 commands.push_back(&command);
         }
