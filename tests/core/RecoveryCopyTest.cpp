@@ -90,10 +90,7 @@ TEST(RecoveryCopy, GivesBackEveryEntryExactlyInTheListsSet) {
          "UTF-8",
          {makeEntry("00:00:01:000", "00:00:02:000", "00:00:01:000 --> 00:00:02:000", "a --> b"),
           makeEntry("00:00:03:000", "00:00:04:000", "1", "Vantrel recovery copy 2"),
-          makeEntry("00:00:05:000", "00:00:06:000",
-                    std::string("cr\rlf\nend\x1a"
-                                "nul",
-                                15),
+          makeEntry("00:00:05:000", "00:00:06:000", std::string("cr\rlf\nend\x1a") + '\0' + "nul",
                     std::string("\0", 1))}},
         {"UTF-8", "UTF-8", {makeEntry("00:00:01:000", "00:00:02:000", "árvíztűrő 😀", "ő")}},
         {"ASCII only in a windows-1250 list",
