@@ -1,6 +1,7 @@
 #include "core/Export.h"
 
 #include "core/Errors.h"
+#include "core/Messages.h"
 #include "core/SafeSave.h"
 #include "core/Utf8.h"
 
@@ -80,26 +81,38 @@ private:
     char* m_end = nullptr;
 };
 
-enum class Escape { None, Html };
+enum class Escape { None, Html, Ass };
 
-// Bytes that a run of plain text stops at: above ASCII, and those that WebVTT escapes.
+// Bytes that a run of plain text stops at: above ASCII, and those that WebVTT or ASS escapes.
 struct StopBytes {
     bool none[256] = {};
     bool html[256] = {};
+    bool ass[256] = {};
     constexpr StopBytes() {
         for (int b = 0x80; b < 256; ++b)
-            none[b] = html[b] = true;
+            none[b] = html[b] = ass[b] = true;
         html[static_cast<unsigned char>('&')] = true;
         html[static_cast<unsigned char>('<')] = true;
         html[static_cast<unsigned char>('>')] = true;
+        ass[static_cast<unsigned char>('{')] = true;
+        ass[static_cast<unsigned char>('}')] = true;
+        ass[static_cast<unsigned char>('\\')] = true;
     }
 };
 constexpr StopBytes kStopBytes;
 
+// What an ASS reader draws as the byte itself: a brace escaped, and a backslash followed by a
+// word joiner (U+2060, drawn as nothing), so that what follows it is no escape such as \N.
+std::string_view assEscape(unsigned char byte) {
+    return byte == '{' ? "\\{" : byte == '}' ? "\\}" : "\\\xE2\x81\xA0";
+}
+
 // Appends a list text as UTF-8: a single-byte set's characters converted, bytes of a UTF-8
 // list that are no UTF-8 (a file read under a chosen set) as U+FFFD, so every export is UTF-8.
 void putText(ExportBuffer& out, std::string_view text, const TextCharset& charset, Escape escape) {
-    const bool* stops = escape == Escape::Html ? kStopBytes.html : kStopBytes.none;
+    const bool* stops = escape == Escape::Html  ? kStopBytes.html
+                        : escape == Escape::Ass ? kStopBytes.ass
+                                                : kStopBytes.none;
     std::size_t i = 0;
     std::string converted;
     while (i < text.size()) {
@@ -120,7 +133,10 @@ void putText(ExportBuffer& out, std::string_view text, const TextCharset& charse
         i = plain;
         const auto byte = static_cast<unsigned char>(text[i]);
         if (byte < 0x80) {
-            out.put(byte == '&' ? "&amp;" : byte == '<' ? "&lt;" : "&gt;");
+            if (escape == Escape::Ass)
+                out.put(assEscape(byte));
+            else
+                out.put(byte == '&' ? "&amp;" : byte == '<' ? "&lt;" : "&gt;");
             ++i;
         } else {
             converted.clear();
@@ -268,7 +284,9 @@ void writeWebVtt(const EntryList& list, const TextCharset& charset, ExportBuffer
 }
 
 // White sans-serif text on an opaque black box, centred near the bottom, as on the caption
-// strips; 12 of 288 lines is the strips' 13 px over the player's 313.
+// strips, and as large as they show it: ASS sizes a font by the height of its lines rather than
+// of its letters, and libass draws the strips' 13 px letters over the player's 281 px of picture
+// at 16 of 288.
 constexpr std::string_view kAssHeader =
     "[Script Info]\n"
     "ScriptType: v4.00+\n"
@@ -281,14 +299,14 @@ constexpr std::string_view kAssHeader =
     "Format: Name, Fontname, Fontsize, PrimaryColour, SecondaryColour, OutlineColour, "
     "BackColour, Bold, Italic, Underline, StrikeOut, ScaleX, ScaleY, Spacing, Angle, "
     "BorderStyle, Outline, Shadow, Alignment, MarginL, MarginR, MarginV, Encoding\n"
-    "Style: Default,Sans,12,&H00FFFFFF,&H00FFFFFF,&H00000000,&H00000000,0,0,0,0,100,100,0,0,"
+    "Style: Default,Sans,16,&H00FFFFFF,&H00FFFFFF,&H00000000,&H00000000,0,0,0,0,100,100,0,0,"
     "3,1,0,2,10,10,12,1\n"
     "\n"
     "[Events]\n"
     "Format: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\n";
 
-// 99:59:59.99, the last time an import can take back.
-constexpr std::int64_t kLastCentisecond = 100LL * 3600 * 100 - 1;
+// 9:59:59.99: ASS gives the hours one digit, and readers refuse a time with two or cut it there.
+constexpr std::int64_t kLastCentisecond = 10LL * 3600 * 100 - 1;
 
 struct Interval {
     std::int64_t start;
@@ -342,40 +360,55 @@ private:
     std::int64_t m_previousFinish = 0;
 };
 
-void writeAdvancedSubStation(const EntryList& list, const TextCharset& charset, ExportBuffer& out) {
+// Whether ASS can write the entry's finish, and so the entry: one that finishes in the last
+// centisecond before 10:00:00 is cut to it.
+bool fitsAssTime(const SubtitleEntry& entry) {
+    return millisecondsOf(entry.finishSeconds) < (kLastCentisecond + 1) * 10;
+}
+
+int writeAdvancedSubStation(const EntryList& list, const TextCharset& charset, ExportBuffer& out) {
     out.put(kAssHeader);
     CentisecondTimes times(list);
+    int leftOut = 0;
     for (const SubtitleEntry& entry : list) {
         const Interval t = times.next();
         const ShownLines lines(entry);
         if (lines.empty())
             continue;
+        if (!fitsAssTime(entry)) {
+            ++leftOut;
+            continue;
+        }
         out.put("Dialogue: 0,");
         putAssTime(out, t.start);
         out.put(',');
         putAssTime(out, t.finish);
         out.put(",Default,,0,0,0,,");
         if (!lines.first.empty())
-            putText(out, lines.first, charset, Escape::None);
+            putText(out, lines.first, charset, Escape::Ass);
         if (!lines.first.empty() && !lines.second.empty())
             out.put("\\N");
         if (!lines.second.empty())
-            putText(out, lines.second, charset, Escape::None);
+            putText(out, lines.second, charset, Escape::Ass);
         out.put('\n');
         out.flushIfFull();
     }
+    return leftOut;
 }
 
-void writeExport(const EntryList& list, const TextCharset& charset, ExportFormat format,
-                 ExportBuffer& out) {
+ExportReport writeExport(const EntryList& list, const TextCharset& charset, ExportFormat format,
+                         ExportBuffer& out) {
     switch (format) {
     case ExportFormat::SubRip:
-        return writeSubRip(list, charset, out);
+        writeSubRip(list, charset, out);
+        break;
     case ExportFormat::WebVtt:
-        return writeWebVtt(list, charset, out);
+        writeWebVtt(list, charset, out);
+        break;
     case ExportFormat::AdvancedSubStation:
-        return writeAdvancedSubStation(list, charset, out);
+        return {.pastLastTime = writeAdvancedSubStation(list, charset, out)};
     }
+    return {};
 }
 
 char lowerAscii(char c) {
@@ -425,20 +458,34 @@ ExportTarget exportTarget(std::string fileName, ExportFormat chosen) {
     return {std::move(fileName), chosen};
 }
 
-void exportSubtitleFile(const EntryList& list, const TextCharset& charset,
-                        const std::string& fileName, ExportFormat format, TempFiles tempFiles) {
+std::string ExportReport::notice() const {
+    if (pastLastTime == 0)
+        return {};
+    std::string said(messages::kExportPastLastTime);
+    said.replace(said.find("%d"), 2, std::to_string(pastLastTime));
+    return said;
+}
+
+ExportReport exportSubtitleFile(const EntryList& list, const TextCharset& charset,
+                                const std::string& fileName, ExportFormat format,
+                                TempFiles tempFiles) {
+    ExportReport report;
     saveFile(
         fileName,
         [&](int fd) {
             ExportBuffer out(fd, fileName);
-            writeExport(list, charset, format, out);
+            report = writeExport(list, charset, format, out);
             out.flush();
         },
         tempFiles);
+    return report;
 }
 
-std::string exportedText(const EntryList& list, const TextCharset& charset, ExportFormat format) {
+std::string exportedText(const EntryList& list, const TextCharset& charset, ExportFormat format,
+                         ExportReport* report) {
     ExportBuffer out(-1, {});
-    writeExport(list, charset, format, out);
+    const ExportReport written = writeExport(list, charset, format, out);
+    if (report)
+        *report = written;
     return out.text();
 }

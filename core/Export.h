@@ -11,7 +11,7 @@
 enum class ExportFormat {
     SubRip,             // .srt: numbered from 1, HH:MM:SS,mmm, CR LF
     WebVtt,             // .vtt: WEBVTT header, HH:MM:SS.mmm, LF, & < > escaped
-    AdvancedSubStation, // .ass: one default style, H:MM:SS.cc, \N between the lines
+    AdvancedSubStation, // .ass: one default style, H:MM:SS.cc, \N between the lines, { } \ escaped
 };
 
 // The line without the blanks (spaces, tabs) at its ends, which players drop; empty for a line
@@ -29,14 +29,25 @@ struct ExportTarget {
 };
 ExportTarget exportTarget(std::string fileName, ExportFormat chosen);
 
+// What an export left out that shows text.
+struct ExportReport {
+    // Entries finishing at 10:00:00 or later, which ASS cannot time.
+    int pastLastTime = 0;
+
+    // What the user is told of it; empty when nothing was left out.
+    std::string notice() const;
+};
+
 // The list's texts in `charset`, converted to UTF-8, written in `format` through saveFile(), so
 // a failed export leaves the old file as it was. Blanks at a line's ends, which players drop,
 // are left out, and so is a blank line, which would end a SubRip cue, and an entry that shows no
-// text at all: players drop an empty cue, or read the next cue's number as its text. Raises
-// IoError.
-void exportSubtitleFile(const EntryList& list, const TextCharset& charset,
-                        const std::string& fileName, ExportFormat format,
-                        TempFiles tempFiles = TempFiles::UnnamedWhereAvailable);
+// text at all: players drop an empty cue, or read the next cue's number as its text. ASS draws
+// every character as typed, braces and backslashes included, and leaves out what finishes at
+// 10:00:00 or later, as its times have one digit for the hours. Raises IoError.
+ExportReport exportSubtitleFile(const EntryList& list, const TextCharset& charset,
+                                const std::string& fileName, ExportFormat format,
+                                TempFiles tempFiles = TempFiles::UnnamedWhereAvailable);
 
 // The bytes exportSubtitleFile() writes.
-std::string exportedText(const EntryList& list, const TextCharset& charset, ExportFormat format);
+std::string exportedText(const EntryList& list, const TextCharset& charset, ExportFormat format,
+                         ExportReport* report = nullptr);

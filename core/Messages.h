@@ -34,6 +34,11 @@ inline constexpr std::string_view kTwoPointsSameStart =
 inline constexpr std::string_view kTwoPointsReversed =
     "Error: The two new times must come in the order of the two entries' starts!";
 
+// Export: what ASS can not time; %d stands for a count.
+inline constexpr std::string_view kExportPastLastTime =
+    "Entries not exported: %d, finishing at 10:00:00:000 or later, which Advanced SubStation can "
+    "not time.";
+
 // Import: the notice after it, %d standing for a count, and why a file could not be imported.
 inline constexpr std::string_view kImportRead = "Entries read: %d.";
 inline constexpr std::string_view kImportJoined =
@@ -45,6 +50,12 @@ inline constexpr std::string_view kImportWithoutTime = "%d without a start or fi
 inline constexpr std::string_view kImportEndsBeforeStart = "%d ending before they start";
 inline constexpr std::string_view kImportOutOfRange = "%d outside 00:00:00:000 to 99:59:59:999";
 inline constexpr std::string_view kImportUnreadable = "%d whose text could not be read";
+inline constexpr std::string_view kImportDrawings = "%d that are drawings, not text";
+// Of a video with several text tracks; %s stands for a track, "2 (eng)", or a list of them.
+inline constexpr std::string_view kImportTrackTaken = "Subtitle track %s was imported.";
+inline constexpr std::string_view kImportOtherTracks = "Other text subtitle tracks: %s.";
+inline constexpr std::string_view kImportNoSuchTrack =
+    "Error: The file has no text subtitle track %s.";
 inline constexpr std::string_view kImportUnknownFormat =
     "Error: The file is no subtitle file or video that can be imported.";
 inline constexpr std::string_view kImportNoTextSubtitles =

@@ -480,8 +480,8 @@ void SubtitleDocument::save(const std::string& fileName) const {
     writeSubtitleFile(m_entries, fileName);
 }
 
-void SubtitleDocument::exportTo(const std::string& fileName, ExportFormat format) const {
-    exportSubtitleFile(m_entries, m_charset, fileName, format);
+ExportReport SubtitleDocument::exportTo(const std::string& fileName, ExportFormat format) const {
+    return exportSubtitleFile(m_entries, m_charset, fileName, format);
 }
 
 void SubtitleDocument::takeImported(std::vector<SubtitleEntry> entries) {

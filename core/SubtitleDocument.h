@@ -117,8 +117,8 @@ public:
 
     // Writes the list as a subtitle file, replacing whatever file has the name.
     void save(const std::string& fileName) const;
-    // Writes the list in a standard format, in UTF-8, as safely as save().
-    void exportTo(const std::string& fileName, ExportFormat format) const;
+    // Writes the list in a standard format, in UTF-8, as safely as save(); says what it left out.
+    ExportReport exportTo(const std::string& fileName, ExportFormat format) const;
     // Replaces the list with entries in UTF-8, as startNewList() and readFile() would; their
     // texts may be borrowed from storage that the caller keeps until this returns.
     void takeImported(std::vector<SubtitleEntry> entries);

@@ -193,7 +193,7 @@ void run(const Options& options, SubtitleDocument& document) {
     if (options.import) {
         MediaModuleLoader media(MediaModuleLoader::foldersOfProgram());
         ImportedSubtitles imported =
-            media.module().importSubtitles(options.in, document.charsetFallback());
+            media.module().importSubtitles(options.in, document.charsetFallback(), 0);
         document.takeImported(std::move(imported.entries));
         say(imported.report.notice());
     } else {
@@ -247,9 +247,12 @@ int main(int argc, char** argv) {
         status = 1;
     }
     try {
-        if (options.exportFormat)
-            document->exportTo(options.out, *options.exportFormat);
-        else
+        if (options.exportFormat) {
+            if (const std::string left =
+                    document->exportTo(options.out, *options.exportFormat).notice();
+                !left.empty())
+                say(left);
+        } else
             document->save(options.out);
     } catch (const std::exception& error) {
         report(error);

@@ -41,7 +41,7 @@ const std::string assHeader =
     "Format: Name, Fontname, Fontsize, PrimaryColour, SecondaryColour, OutlineColour, "
     "BackColour, Bold, Italic, Underline, StrikeOut, ScaleX, ScaleY, Spacing, Angle, "
     "BorderStyle, Outline, Shadow, Alignment, MarginL, MarginR, MarginV, Encoding\n"
-    "Style: Default,Sans,12,&H00FFFFFF,&H00FFFFFF,&H00000000,&H00000000,0,0,0,0,100,100,0,0,"
+    "Style: Default,Sans,16,&H00FFFFFF,&H00FFFFFF,&H00000000,&H00000000,0,0,0,0,100,100,0,0,"
     "3,1,0,2,10,10,12,1\n"
     "\n"
     "[Events]\n"
@@ -70,18 +70,63 @@ TEST(Export, WritesEachFormatWithoutBlankLinesInACue) {
               "00:02:00.000 --> 00:02:01.000\nsecond only\n\n"
               "00:04:00.000 --> 00:04:01.000\na &lt; b &amp; c &gt; d\n&lt;i&gt;x&lt;/i&gt;\n\n"
               "99:59:58.000 --> 99:59:59.999\nlast\n\n");
-    EXPECT_EQ(exportedText(list, utf8, ExportFormat::AdvancedSubStation),
+    // ASS gives the hours one digit: the entry past them is left out, and told of.
+    ExportReport report;
+    EXPECT_EQ(exportedText(list, utf8, ExportFormat::AdvancedSubStation, &report),
               assHeader + dialogue("0:00:00.50", "0:00:02.25", "Hello\\Nworld") +
                   dialogue("0:01:03.00", "0:01:04.50", "One line") +
                   dialogue("0:02:00.00", "0:02:01.00", "second only") +
-                  dialogue("0:04:00.00", "0:04:01.00", "a < b & c > d\\N<i>x</i>") +
-                  // Rounding up would give 100:00:00.00, which no import takes back.
-                  dialogue("99:59:58.00", "99:59:59.99", "last"));
+                  dialogue("0:04:00.00", "0:04:01.00", "a < b & c > d\\N<i>x</i>"));
+    EXPECT_EQ(report.pastLastTime, 1);
 
     const EntryList empty;
     EXPECT_EQ(exportedText(empty, utf8, ExportFormat::SubRip), "");
     EXPECT_EQ(exportedText(empty, utf8, ExportFormat::WebVtt), "WEBVTT\n\n");
     EXPECT_EQ(exportedText(empty, utf8, ExportFormat::AdvancedSubStation), assHeader);
+}
+
+// Braces and backslashes are drawn as typed: a brace escaped, a backslash followed by a word
+// joiner, which keeps "\N" from being a line break.
+TEST(Export, AssEscapesWhatItsReadersWouldTakeForMarkup) {
+    EntryList list;
+    list.append(makeEntry("00:00:01:000", "00:00:02:000", "{kept} a\\Nb", "\\\\ {\\i1}"));
+    EXPECT_EQ(exportedText(list, TextCharset::utf8(), ExportFormat::AdvancedSubStation),
+              assHeader + dialogue("0:00:01.00", "0:00:02.00",
+                                   "\\{kept\\} a\\\xE2\x81\xA0Nb\\N\\\xE2\x81\xA0\\\xE2\x81\xA0 "
+                                   "\\{\\\xE2\x81\xA0i1\\}"));
+}
+
+// Entries finishing at 10:00:00 or later are left out of ASS and counted; the others keep theirs.
+TEST(Export, AssLeavesOutWhatFinishesPastItsLastTime) {
+    const struct {
+        const char* start;
+        const char* finish;
+        const char* written; // the times of its Dialogue line, or empty when left out
+    } cases[] = {
+        {"09:59:50:000", "09:59:59:994", "9:59:50.00,9:59:59.99"},
+        {"09:59:59:995", "09:59:59:999", "9:59:59.99,9:59:59.99"},
+        {"09:59:59:999", "10:00:00:000", ""},
+        {"10:00:00:000", "10:00:01:000", ""},
+        {"12:00:00:000", "12:00:01:000", ""},
+    };
+    EntryList list;
+    std::string expected = assHeader;
+    for (const auto& c : cases) {
+        list.append(makeEntry(c.start, c.finish, "x"));
+        if (*c.written)
+            expected += "Dialogue: 0," + std::string(c.written) + ",Default,,0,0,0,,x\n";
+    }
+    list.append(makeEntry("13:00:00:000", "13:00:01:000", " ", ""));
+    ExportReport report;
+    EXPECT_EQ(exportedText(list, TextCharset::utf8(), ExportFormat::AdvancedSubStation, &report),
+              expected);
+    // An entry that shows nothing is left out whatever its time, and not counted.
+    EXPECT_EQ(report.pastLastTime, 3);
+    // SubRip and WebVTT write any hour.
+    EXPECT_NE(exportedText(list, TextCharset::utf8(), ExportFormat::SubRip, &report)
+                  .find("12:00:00,000 --> 12:00:01,000"),
+              std::string::npos);
+    EXPECT_EQ(report.pastLastTime, 0);
 }
 
 TEST(Export, TextsBecomeUtf8WhateverTheListsSet) {

@@ -54,6 +54,26 @@ inline std::int64_t srtMilliseconds(const std::string& time) {
     return ((static_cast<std::int64_t>(h) * 60 + m) * 60 + s) * 1000 + ms;
 }
 
+// ASS text as a reader of ASS takes it: \{ and \} are braces, and a word joiner after a backslash
+// only keeps it from starting an escape. ffmpeg's and mpv's plain text keep these as they stand.
+inline std::string assUnescaped(std::string text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 1 < text.size() && (text[i + 1] == '{' || text[i + 1] == '}')) {
+            out += text[++i];
+            continue;
+        }
+        out += text[i];
+        if (text[i] == '\\' && text.compare(i + 1, 3, "\xE2\x81\xA0") == 0)
+            i += 3;
+    }
+    return out;
+}
+
+inline bool isAss(const std::string& file) {
+    return file.size() > 4 && file.compare(file.size() - 4, 4, ".ass") == 0;
+}
+
 // What the ffmpeg program reads from a subtitle file, as plain text.
 inline std::vector<Cue> ffmpegCues(const std::string& file) {
     const ProgramRun run =
@@ -78,7 +98,7 @@ inline std::vector<Cue> ffmpegCues(const std::string& file) {
             expect = Number;
         } else {
             std::string& text = cues.back().text;
-            text += (text.empty() ? "" : "\n") + line;
+            text += (text.empty() ? "" : "\n") + (isAss(file) ? assUnescaped(line) : line);
         }
     }
     return cues;
@@ -138,7 +158,7 @@ end)
                 text += line[i];
             }
         }
-        texts.push_back(text);
+        texts.push_back(isAss(subtitles) ? assUnescaped(text) : text);
     }
     return texts;
 }
@@ -188,4 +208,44 @@ inline void expectReadBack(const std::string& file, const std::vector<Cue>& expe
     ASSERT_EQ(shown.size(), times.size()) << "mpv answered another number of times";
     for (std::size_t k = 0; k < asked.size(); ++k)
         EXPECT_EQ(shown[k], expected[asked[k]].text) << "mpv at " << times[k] << " s";
+}
+
+// Where libass draws white ink into a grey frame of `width` x `height`, at the start of an ASS
+// file, as ffmpeg's subtitles filter renders it: the box of the pixels that are nearly white.
+struct Ink {
+    int left = 0;
+    int top = 0;
+    int right = -1;
+    int bottom = -1;
+
+    bool empty() const { return right < left; }
+    int width() const { return right - left + 1; }
+    int height() const { return bottom - top + 1; }
+};
+
+inline void PrintTo(const Ink& ink, std::ostream* out) {
+    *out << ink.width() << 'x' << ink.height() << '+' << ink.left << '+' << ink.top;
+}
+
+inline Ink assInk(const std::string& assFile, int width, int height) {
+    const std::string size = std::to_string(width) + 'x' + std::to_string(height);
+    const ProgramRun run =
+        runProgram({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "color=c=gray:s=" + size + ":d=1",
+                    "-vf", "subtitles=filename='" + assFile + "'", "-frames:v", "1", "-f",
+                    "rawvideo", "-pix_fmt", "gray", "-"});
+    EXPECT_EQ(run.status, 0) << "ffmpeg could not draw " << assFile;
+    EXPECT_EQ(run.out.size(), static_cast<std::size_t>(width) * height) << "a frame of " << size;
+    Ink ink{width, height, -1, -1};
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const std::size_t at = static_cast<std::size_t>(y) * width + x;
+            if (at < run.out.size() && static_cast<unsigned char>(run.out[at]) > 200) {
+                ink.left = std::min(ink.left, x);
+                ink.top = std::min(ink.top, y);
+                ink.right = std::max(ink.right, x);
+                ink.bottom = std::max(ink.bottom, y);
+            }
+        }
+    }
+    return ink.empty() ? Ink{} : ink;
 }

@@ -7,13 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 namespace {
 
 // One of each case an exporter treats apart; markup that SubRip would read as a tag only where
-// `withMarkup`, since SubRip has no way to write it as text.
-void fillHandMade(EntryList& list, bool withMarkup) {
+// `withMarkup`, since SubRip has no way to write it as text, and what ASS would read as markup only
+// `withEscapes`.
+void fillHandMade(EntryList& list, bool withMarkup, bool withEscapes) {
     list.append(makeEntry("00:00:00:500", "00:00:02:250", "Hello", "world"));
     list.append(makeEntry("00:01:03:000", "00:01:04:500", "One line"));
     list.append(makeEntry("00:02:00:000", "00:02:01:000", "", "second only"));
@@ -21,8 +23,19 @@ void fillHandMade(EntryList& list, bool withMarkup) {
     list.append(makeEntry("00:03:00:000", "00:03:02:000", "1 < 2 & 3", "R&D"));
     if (withMarkup)
         list.append(makeEntry("00:04:00:000", "00:04:02:000", "<i>no tag</i> & a > b", "x->y"));
+    if (withEscapes)
+        list.append(makeEntry("00:04:30:000", "00:04:32:000", "{not hidden} a\\Nb", "c:\\ \\"));
     list.append(makeEntry("00:05:00:001", "00:05:00:104", "short"));
+    list.append(makeEntry("09:59:58:000", "09:59:59:999", "last ASS can time"));
     list.append(makeEntry("99:59:58:000", "99:59:59:999", "last"));
+}
+
+// The cues an export in `format` should give: ASS leaves out what finishes at 10:00:00 or later.
+std::vector<Cue> expectedCues(const EntryList& list, ExportFormat format) {
+    std::vector<Cue> cues = expectedCues(list, TextCharset::utf8());
+    if (format == ExportFormat::AdvancedSubStation)
+        std::erase_if(cues, [](const Cue& cue) { return cue.finish >= 10 * 3600 * 1000; });
+    return cues;
 }
 
 struct Format {
@@ -46,9 +59,11 @@ TEST(ReadBack, HandMadeExportsReadTheSameInFfmpegAndMpv) {
         SCOPED_TRACE(f.name);
         TempFolder dir;
         EntryList list;
-        fillHandMade(list, f.format != ExportFormat::SubRip);
+        // mpv's text of an ASS event drops a brace escaped (libass draws it, as told below), and
+        // FFmpeg's WebVTT decoder passes a backslash on as ASS's, which no export can help.
+        fillHandMade(list, f.format != ExportFormat::SubRip, false);
         exportSubtitleFile(list, TextCharset::utf8(), dir.file(f.name), f.format);
-        expectReadBack(dir.file(f.name), expectedCues(list, TextCharset::utf8()), f.tolerance, dir);
+        expectReadBack(dir.file(f.name), expectedCues(list, f.format), f.tolerance, dir);
 
         SCOPED_TRACE("windows-1250");
         exportSubtitleFile(windows1250, cp1250, dir.file(f.name), f.format);
@@ -63,12 +78,12 @@ TEST(ReadBack, ExportThenImportGivesTheEntriesBack) {
         SCOPED_TRACE(f.name);
         TempFolder dir;
         EntryList list;
-        fillHandMade(list, f.format != ExportFormat::SubRip);
+        fillHandMade(list, f.format != ExportFormat::SubRip, f.format != ExportFormat::SubRip);
         exportSubtitleFile(list, TextCharset::utf8(), dir.file(f.name), f.format);
         const ImportedSubtitles imported = importSubtitles(dir.file(f.name));
         // A blank first line comes back as nothing above the second; an entry that shows
         // nothing was not exported.
-        const std::vector<Cue> expected = expectedCues(list, TextCharset::utf8());
+        const std::vector<Cue> expected = expectedCues(list, f.format);
         ASSERT_EQ(imported.entries.size(), expected.size());
         for (std::size_t i = 0; i < expected.size(); ++i) {
             const SubtitleEntry& entry = imported.entries[i];
@@ -85,4 +100,31 @@ TEST(ReadBack, ExportThenImportGivesTheEntriesBack) {
         EXPECT_EQ(imported.report.notice(),
                   "Entries read: " + std::to_string(expected.size()) + ".");
     }
+}
+
+// libass, which most players draw ASS with, draws the exported text as typed: braces are no
+// override block, a backslash and N no line break, and the word joiner after a backslash nothing.
+TEST(ReadBack, AssIsDrawnAsTyped) {
+    REQUIRE_PROGRAM("ffmpeg");
+    TempFolder dir;
+    const auto drawn = [&](const char* first, const char* second = "") {
+        EntryList list;
+        list.append(makeEntry("00:00:00:000", "00:00:05:000", first, second));
+        const std::string file = dir.file("drawn.ass");
+        exportSubtitleFile(list, TextCharset::utf8(), file, ExportFormat::AdvancedSubStation);
+        return assInk(file, 384, 288);
+    };
+    const Ink plain = drawn("kept");
+    const Ink braces = drawn("{kept}");
+    ASSERT_FALSE(plain.empty()) << "libass drew nothing";
+    ASSERT_FALSE(braces.empty()) << "the text in braces was hidden";
+    EXPECT_GT(braces.width(), plain.width() + 4) << "the braces were not drawn";
+
+    // A slash is drawn as wide as a backslash, on one line.
+    const Ink oneLine = drawn("a/Nb/ c/");
+    const Ink typed = drawn("a\\Nb\\ c\\");
+    const Ink twoLines = drawn("a", "Nb");
+    EXPECT_LE(std::abs(typed.height() - oneLine.height()), 1) << "\\N broke the line";
+    EXPECT_GT(twoLines.height(), oneLine.height() + 5);
+    EXPECT_LE(std::abs(typed.width() - oneLine.width()), 2) << "the word joiner took room";
 }
