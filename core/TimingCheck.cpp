@@ -29,6 +29,11 @@ long long milliseconds(double seconds) {
 
 } // namespace
 
+double readingTime(std::size_t characters, const TimingLimits& limits) {
+    const double seconds = static_cast<double>(characters) / limits.maxCharactersPerSecond;
+    return std::max(limits.minDuration, std::min(seconds, limits.maxDuration));
+}
+
 std::size_t readingLength(std::string_view bytes, const TextCharset& charset,
                           const ClusterCounter& countClusters) {
     std::size_t count = 0;

@@ -57,6 +57,10 @@ using ClusterCounter = std::function<std::size_t(std::string_view utf8)>;
 std::size_t readingLength(std::string_view bytes, const TextCharset& charset,
                           const ClusterCounter& countClusters);
 
+// How long a text of `characters` characters needs to be shown to be read at the limits' speed:
+// never shorter than their shortest time nor longer than their longest.
+double readingTime(std::size_t characters, const TimingLimits& limits = {});
+
 // Holds a list's entries to the limits. It keeps what it counted of each entry, so that after a
 // change only the entries that changed are counted again: the caller tells it of each change as
 // a DocumentListener hears of it.

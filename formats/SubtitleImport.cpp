@@ -1,22 +1,28 @@
 #include "formats/SubtitleImport.h"
 
 #include "core/Errors.h"
+#include "core/Export.h"
 #include "core/FileDescriptor.h"
 #include "core/Messages.h"
 #include "core/SubtitleReader.h"
+#include "core/TimingCheck.h"
 #include "formats/AssText.h"
+#include "formats/HtmlText.h"
 #include "formats/ImportError.h"
 #include "formats/TextFileDecoding.h"
+#include "formats/WebVttText.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/dict.h>
 #include <libavutil/error.h>
 #include <libavutil/log.h>
 }
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <fcntl.h>
 #include <string_view>
@@ -37,6 +43,8 @@ constexpr std::string_view kSubtitleFormats[] = {
 // The subtitle files whose every cue states its finish.
 constexpr std::string_view kFormatsWithFinish[] = {"srt",  "webvtt",    "ass",
                                                    "mpl2", "subviewer", "pjs"};
+// The subtitle files that state no finish at all: a line lasts until the next starts.
+constexpr std::string_view kFormatsWithoutFinish[] = {"vplayer", "lrc"};
 constexpr std::string_view kContainerFormats[] = {"matroska,webm", "mov,mp4,m4a,3gp,3g2,mj2", "avi",
                                                   "mpegts", "ogg"};
 
@@ -252,35 +260,80 @@ struct Cue {
     bool cut = false;
 };
 
+// How the cues of a format are read.
+struct CueRules {
+    // Every cue states its finish, so that a negative duration can only be a finish before the
+    // start.
+    bool finishRequired = false;
+    // No cue states its finish: FFmpeg lets each last until the next starts, however late.
+    bool noFinishes = false;
+    // Tags such as <i> are markup, not text: the format has no other way to write them.
+    bool stripTags = false;
+    // The text is HTML, whose character references FFmpeg's decoder leaves as they stand.
+    bool decodeEntities = false;
+};
+
+// The characters a reader reads of the lines.
+std::size_t charactersOf(const std::vector<std::string>& lines) {
+    std::size_t count = 0;
+    for (const std::string& line : lines)
+        count += static_cast<std::size_t>(std::count_if(line.begin(), line.end(), [](char c) {
+            return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+        }));
+    return count;
+}
+
+// Milliseconds the lines need at the default reading speed.
+std::int64_t readingMilliseconds(const std::vector<std::string>& lines) {
+    return std::llround(readingTime(charactersOf(lines)) * 1000);
+}
+
 class SubtitleDecoding {
 public:
-    // `source` is the text FFmpeg reads, when it reads text; `finishRequired` tells whether every
-    // cue of the format states its finish, so that a negative duration can only be a finish
-    // before the start.
-    SubtitleDecoding(ImportedSubtitles& out, std::string_view source, bool finishRequired)
-        : m_out(out), m_source(source), m_finishRequired(finishRequired) {}
+    // `source` is the text FFmpeg reads, when it reads text.
+    SubtitleDecoding(ImportedSubtitles& out, std::string_view source, CueRules rules)
+        : m_out(out), m_source(source), m_rules(rules) {}
 
     // Decodes the packet's cue and takes it with the packet's times. A cue that shows nothing only
     // clears the screen (MP4 has one in every gap, SAMI one after each line), and so does one
-    // without a finish time that cannot be decoded.
+    // without a finish time that cannot be decoded. A cue of a format whose finishes may be left
+    // out, and that has none, lasts as long as its text takes to read; where the format states no
+    // finish at all, it also ends there if the next one starts later.
     void take(AVCodecContext& decoder, AVPacket& packet, AVRational timeBase) {
         ImportReport& report = m_out.report;
         m_positions.push_back(packet.pos);
-        const bool timed = packet.pts != AV_NOPTS_VALUE && packet.duration >= 0;
+        const bool noFinish =
+            packet.pts != AV_NOPTS_VALUE && packet.duration == -1 && !m_rules.finishRequired;
+        const bool timed = packet.pts != AV_NOPTS_VALUE && (packet.duration >= 0 || noFinish);
         if (packet.pts != AV_NOPTS_VALUE)
             m_starts.push_back(av_rescale_q(packet.pts, timeBase, AVRational{1, 1000}));
         AVSubtitle subtitle{};
         int got = 0;
         const bool decoded = avcodec_decode_subtitle2(&decoder, &subtitle, &got, &packet) >= 0;
         std::vector<std::string> lines;
+        bool drawn = false;
         for (unsigned i = 0; decoded && got && i < subtitle.num_rects; ++i) {
             const AVSubtitleRect& rect = *subtitle.rects[i];
             std::vector<std::string> more;
             if (rect.type == SUBTITLE_ASS && rect.ass)
-                more = linesOfAssText(textOfAssEvent(rect.ass));
+                more = linesOfAssText(textOfAssEvent(rect.ass), &drawn);
             else if (rect.type == SUBTITLE_TEXT && rect.text)
-                more = linesOfAssText(rect.text);
-            std::move(more.begin(), more.end(), std::back_inserter(lines));
+                more = linesOfAssText(rect.text, &drawn);
+            for (std::string& line : more) {
+                if (m_rules.stripTags)
+                    line = withoutHtmlTags(line);
+                if (m_rules.decodeEntities)
+                    line = decodedHtmlEntities(line);
+                // A reference may stand for a line end, which breaks the line there.
+                for (std::size_t from = 0; from <= line.size();) {
+                    const std::size_t end = std::min(line.find_first_of("\r\n", from), line.size());
+                    if (const std::string_view kept =
+                            trimmed(std::string_view(line).substr(from, end - from));
+                        !kept.empty())
+                        lines.emplace_back(kept);
+                    from = end + 1;
+                }
+            }
         }
         const auto offset = static_cast<std::int64_t>(got ? subtitle.start_display_time : 0);
         avsubtitle_free(&subtitle);
@@ -288,7 +341,7 @@ public:
             // FFmpeg marks a missing finish with -1; any other negative duration, and any at all
             // where the format always states the finish, is a finish before the start.
             const bool endsBeforeStart = packet.pts != AV_NOPTS_VALUE && packet.duration < 0 &&
-                                         (packet.duration != -1 || m_finishRequired);
+                                         (packet.duration != -1 || m_rules.finishRequired);
             if (decoded && !lines.empty())
                 ++(endsBeforeStart ? report.endsBeforeStart : report.withoutTime);
             return;
@@ -298,12 +351,18 @@ public:
                 ++report.unreadable;
             return;
         }
-        if (lines.empty())
+        if (lines.empty()) {
+            // A picture drawn with vector commands, and no text beside it.
+            report.drawings += drawn;
             return;
+        }
         const AVRational milliseconds{1, 1000};
         const std::int64_t start = av_rescale_q(packet.pts, timeBase, milliseconds) + offset;
-        const std::int64_t finish =
-            av_rescale_q(packet.pts + packet.duration, timeBase, milliseconds);
+        std::int64_t finish =
+            noFinish ? start + readingMilliseconds(lines)
+                     : av_rescale_q(packet.pts + packet.duration, timeBase, milliseconds);
+        if (m_rules.noFinishes)
+            finish = std::min(finish, start + readingMilliseconds(lines));
         if (start < 0 || finish < 0 || start > kLastMillisecond || finish > kLastMillisecond) {
             ++report.outOfRange;
             return;
@@ -336,28 +395,75 @@ public:
 private:
     ImportedSubtitles& m_out;
     std::string_view m_source;
-    bool m_finishRequired;
+    CueRules m_rules;
     std::vector<Cue> m_cues;
     std::vector<std::int64_t> m_positions;
     std::vector<std::int64_t> m_starts;
 };
 
-// The first text subtitle track; raises ImportError when there is none.
-int textTrack(const AVFormatContext& format) {
-    const AVCodecDescriptor* picture = nullptr;
+std::string metadata(const AVStream& stream, const char* key) {
+    const AVDictionaryEntry* entry = av_dict_get(stream.metadata, key, nullptr, 0);
+    return entry && entry->value ? entry->value : "";
+}
+
+struct Track {
+    SubtitleTrack about;
+    int stream = -1;
+};
+
+// The text subtitle tracks, numbered as players number subtitle tracks; `picture` learns the kind
+// of the first picture track, if any.
+std::vector<Track> textTracks(const AVFormatContext& format, const AVCodecDescriptor*& picture) {
+    std::vector<Track> tracks;
+    picture = nullptr;
+    int number = 0;
     for (unsigned i = 0; i < format.nb_streams; ++i) {
-        const AVCodecParameters& codec = *format.streams[i]->codecpar;
-        if (codec.codec_type != AVMEDIA_TYPE_SUBTITLE)
+        const AVStream& stream = *format.streams[i];
+        if (stream.codecpar->codec_type != AVMEDIA_TYPE_SUBTITLE)
             continue;
-        const AVCodecDescriptor* descriptor = avcodec_descriptor_get(codec.codec_id);
-        if (descriptor && (descriptor->props & AV_CODEC_PROP_TEXT_SUB))
-            return static_cast<int>(i);
-        if (descriptor && (descriptor->props & AV_CODEC_PROP_BITMAP_SUB) && !picture)
+        ++number;
+        const AVCodecDescriptor* descriptor = avcodec_descriptor_get(stream.codecpar->codec_id);
+        if (descriptor && (descriptor->props & AV_CODEC_PROP_TEXT_SUB)) {
+            tracks.push_back({{number, metadata(stream, "language"), metadata(stream, "title"),
+                               (stream.disposition & AV_DISPOSITION_DEFAULT) != 0},
+                              static_cast<int>(i)});
+        } else if (descriptor && (descriptor->props & AV_CODEC_PROP_BITMAP_SUB) && !picture) {
             picture = descriptor;
+        }
     }
-    if (picture)
-        throw ImportError(withName(messages::kImportPictureSubtitles, picture->long_name));
-    throw ImportError(std::string(messages::kImportNoTextSubtitles));
+    return tracks;
+}
+
+// The track to read: the text track numbered `requested`, or for 0 the one marked as the default,
+// else the first. Raises ImportError when there is none. Of several, `report` learns which was
+// taken and which were not.
+int textTrack(const AVFormatContext& format, int requested, ImportReport* report) {
+    const AVCodecDescriptor* picture = nullptr;
+    const std::vector<Track> tracks = textTracks(format, picture);
+    if (tracks.empty()) {
+        if (picture)
+            throw ImportError(withName(messages::kImportPictureSubtitles, picture->long_name));
+        throw ImportError(std::string(messages::kImportNoTextSubtitles));
+    }
+    auto chosen = tracks.begin();
+    if (requested > 0) {
+        chosen = std::find_if(tracks.begin(), tracks.end(),
+                              [&](const Track& t) { return t.about.number == requested; });
+        if (chosen == tracks.end())
+            throw ImportError(withName(messages::kImportNoSuchTrack, std::to_string(requested)));
+    } else if (const auto marked = std::find_if(tracks.begin(), tracks.end(),
+                                                [](const Track& t) { return t.about.isDefault; });
+               marked != tracks.end()) {
+        chosen = marked;
+    }
+    if (report && tracks.size() > 1) {
+        report->trackTaken = chosen->about;
+        for (auto t = tracks.begin(); t != tracks.end(); ++t) {
+            if (t != chosen)
+                report->otherTracks.push_back(t->about);
+        }
+    }
+    return chosen->stream;
 }
 
 // Reads from `source` through FFmpeg's buffer.
@@ -372,9 +478,8 @@ void openIo(Demuxer& d, Source& source) {
     }
 }
 
-// Opens the input as `format` with only its first text subtitle track read, and returns that
-// track. Raises ImportError.
-int openTrack(Demuxer& d, const std::string& fileName, const AVInputFormat* format) {
+// Opens the input as `format`, its streams told apart.
+void openInput(Demuxer& d, const std::string& fileName, const AVInputFormat* format) {
     d.format = avformat_alloc_context();
     d.packet = av_packet_alloc();
     if (!d.format || !d.packet)
@@ -390,7 +495,14 @@ int openTrack(Demuxer& d, const std::string& fileName, const AVInputFormat* form
     // A container may say what its tracks hold only in their packets.
     if (isOneOf(*format, kContainerFormats))
         avformat_find_stream_info(d.format, nullptr);
-    const int track = textTrack(*d.format);
+}
+
+// Opens the input as `format` with only the text subtitle track chosen by `requested` read (see
+// textTrack), and returns that track. Raises ImportError.
+int openTrack(Demuxer& d, const std::string& fileName, const AVInputFormat* format, int requested,
+              ImportReport* report) {
+    openInput(d, fileName, format);
+    const int track = textTrack(*d.format, requested, report);
     for (unsigned i = 0; i < d.format->nb_streams; ++i)
         d.format->streams[i]->discard =
             static_cast<int>(i) == track ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
@@ -404,7 +516,7 @@ packetsOf(std::string_view text, const std::string& fileName, const AVInputForma
     MemorySource source(text);
     Demuxer d;
     openIo(d, source);
-    const int track = openTrack(d, fileName, format);
+    const int track = openTrack(d, fileName, format, 0, nullptr);
     const AVRational timeBase = d.format->streams[track]->time_base;
     std::vector<std::pair<std::int64_t, std::int64_t>> packets;
     while (av_read_frame(d.format, d.packet) >= 0) {
@@ -473,13 +585,12 @@ std::vector<int> cuesEndingBeforeStart(const std::vector<Cue>& cues,
     return found;
 }
 
-// `text` is what FFmpeg reads when the file is a text file, empty otherwise.
-ImportedSubtitles demux(Source& source, const std::string& fileName, bool text,
-                        std::string_view textRead = {}) {
-    Demuxer d;
-    openIo(d, source);
+// What FFmpeg makes of the input, opened for reading in `d`: a subtitle file's format or a
+// container's. Raises ImportError for anything else.
+const AVInputFormat* probe(Demuxer& d, const std::string& fileName, bool text,
+                           bool& guessedSubRip) {
     const AVInputFormat* guess = nullptr;
-    bool guessedSubRip = false;
+    guessedSubRip = false;
     if (av_probe_input_buffer2(d.io, &guess, fileName.c_str(), nullptr, 0, 0) < 0 || !guess) {
         // FFmpeg only recognises SubRip by its numbers; its reader takes cues without them.
         if (!text)
@@ -491,8 +602,20 @@ ImportedSubtitles demux(Source& source, const std::string& fileName, bool text,
         throw ImportError(withName(messages::kImportPictureSubtitles, "VobSub"));
     if (!isOneOf(*guess, kSubtitleFormats) && !isOneOf(*guess, kContainerFormats))
         throw ImportError(std::string(messages::kImportUnknownFormat));
+    return guess;
+}
 
-    const int track = openTrack(d, fileName, guess);
+// `textRead` is what FFmpeg reads when the file is a text file, empty otherwise; `requested` the
+// text track to read (see textTrack).
+ImportedSubtitles demux(Source& source, const std::string& fileName, bool text,
+                        std::string_view textRead, int requested) {
+    Demuxer d;
+    openIo(d, source);
+    bool guessedSubRip = false;
+    const AVInputFormat* guess = probe(d, fileName, text, guessedSubRip);
+
+    ImportedSubtitles out;
+    const int track = openTrack(d, fileName, guess, requested, &out.report);
     AVStream& stream = *d.format->streams[track];
     const AVCodec* codec = avcodec_find_decoder(stream.codecpar->codec_id);
     if (!codec)
@@ -506,9 +629,17 @@ ImportedSubtitles demux(Source& source, const std::string& fileName, bool text,
     if (const int failed = avcodec_open2(d.decoder, codec, nullptr); failed < 0)
         throw ImportError(withName(messages::kImportDamaged, ffmpegErrorText(failed)));
 
-    ImportedSubtitles out;
-    const bool finishRequired = isOneOf(*guess, kFormatsWithFinish);
-    SubtitleDecoding decoding(out, textRead, finishRequired);
+    const AVCodecID codecId = stream.codecpar->codec_id;
+    CueRules rules;
+    rules.finishRequired = isOneOf(*guess, kFormatsWithFinish);
+    rules.noFinishes = isOneOf(*guess, kFormatsWithoutFinish);
+    // ASS writes a tag's text as text, and FFmpeg's WebVTT decoder has taken the tags already and
+    // turned &lt; into a `<` that is text.
+    rules.stripTags =
+        codecId != AV_CODEC_ID_ASS && codecId != AV_CODEC_ID_SSA && codecId != AV_CODEC_ID_WEBVTT;
+    rules.decodeEntities = codecId == AV_CODEC_ID_SAMI || codecId == AV_CODEC_ID_REALTEXT;
+    const bool finishRequired = rules.finishRequired;
+    SubtitleDecoding decoding(out, textRead, rules);
     for (;;) {
         const int status = av_read_frame(d.format, d.packet);
         if (status == AVERROR_EOF)
@@ -552,9 +683,11 @@ ImportedSubtitles demux(Source& source, const std::string& fileName, bool text,
 
 ImportedSubtitles importText(std::string bytes, const std::string& fileName,
                              const CharsetFallback& fallback) {
-    const std::string text = utf8TextOf(std::move(bytes), fallback);
+    std::string text = utf8TextOf(std::move(bytes), fallback);
+    if (looksLikeWebVtt(text))
+        text = readableWebVtt(text);
     MemorySource source(text);
-    return demux(source, fileName, true, text);
+    return demux(source, fileName, true, text, 0);
 }
 
 // Reads until `bytes` holds `limit` bytes or the file ends; false when it ended first.
@@ -580,6 +713,22 @@ void quietFfmpeg() {
     av_log_set_level(AV_LOG_QUIET);
 }
 
+// A file that is no text file, read from `fd` by `work`; a failed read of the file is told as
+// the IoError it is rather than as what FFmpeg made of it.
+template <class Work>
+auto readingContainer(int fd, const std::string& fileName, Work work) {
+    if (::lseek(fd, 0, SEEK_SET) < 0)
+        throw IoError::fromErrno(errno, fileName);
+    FileSource source(fd);
+    try {
+        return work(source);
+    } catch (const ImportError&) {
+        if (source.error())
+            throw IoError::fromErrno(source.error(), fileName);
+        throw;
+    }
+}
+
 } // namespace
 
 ImportedSubtitles importSubtitleBytes(std::string bytes, const std::string& fileName,
@@ -588,10 +737,31 @@ ImportedSubtitles importSubtitleBytes(std::string bytes, const std::string& file
     if (looksLikeText(std::string_view(bytes).substr(0, kSniffSize)))
         return importText(std::move(bytes), fileName, fallback);
     MemorySource source(bytes);
-    return demux(source, fileName, false);
+    return demux(source, fileName, false, {}, 0);
 }
 
-ImportedSubtitles importSubtitles(const std::string& fileName, const CharsetFallback& fallback) {
+std::vector<SubtitleTrack> subtitleTracks(const std::string& fileName) {
+    quietFfmpeg();
+    const Fd file = openRegularFile(fileName);
+    std::string bytes;
+    readUpTo(file.get(), bytes, kSniffSize, fileName);
+    if (looksLikeText(bytes))
+        return {};
+    return readingContainer(file.get(), fileName, [&](Source& source) {
+        Demuxer d;
+        openIo(d, source);
+        bool guessedSubRip = false;
+        openInput(d, fileName, probe(d, fileName, false, guessedSubRip));
+        const AVCodecDescriptor* picture = nullptr;
+        std::vector<SubtitleTrack> tracks;
+        for (Track& track : textTracks(*d.format, picture))
+            tracks.push_back(std::move(track.about));
+        return tracks;
+    });
+}
+
+ImportedSubtitles importSubtitles(const std::string& fileName, const CharsetFallback& fallback,
+                                  int track) {
     quietFfmpeg();
     const Fd file = openRegularFile(fileName);
     const int fd = file.get();
@@ -599,16 +769,9 @@ ImportedSubtitles importSubtitles(const std::string& fileName, const CharsetFall
     std::string bytes;
     const bool more = readUpTo(fd, bytes, kSniffSize, fileName);
     if (!looksLikeText(bytes)) {
-        if (::lseek(fd, 0, SEEK_SET) < 0)
-            throw IoError::fromErrno(errno, fileName);
-        FileSource source(fd);
-        try {
-            return demux(source, fileName, false);
-        } catch (const ImportError&) {
-            if (source.error())
-                throw IoError::fromErrno(source.error(), fileName);
-            throw;
-        }
+        return readingContainer(fd, fileName, [&](Source& source) {
+            return demux(source, fileName, false, {}, track);
+        });
     }
     // A text file is read whole, however its size changes meanwhile.
     struct stat st {};

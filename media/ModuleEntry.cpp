@@ -10,9 +10,13 @@ namespace {
 
 class FfmpegModule final : public MediaModule {
 public:
-    ImportedSubtitles importSubtitles(const std::string& fileName,
-                                      const CharsetFallback& fallback) const override {
-        return ::importSubtitles(fileName, fallback);
+    ImportedSubtitles importSubtitles(const std::string& fileName, const CharsetFallback& fallback,
+                                      int track) const override {
+        return ::importSubtitles(fileName, fallback, track);
+    }
+
+    std::vector<SubtitleTrack> subtitleTracks(const std::string& fileName) const override {
+        return ::subtitleTracks(fileName);
     }
 
     std::unique_ptr<MediaAnalysis> analyse(const std::string& fileName,

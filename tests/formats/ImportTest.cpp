@@ -129,12 +129,88 @@ TEST(Import, ReadsEachFormatIntoPlainLines) {
          {"00:00:01:000 --> 00:00:02:000 | MPL2 | second", "00:00:03:000 --> 00:00:04:000 | two | ",
           "00:00:05:000 --> 00:00:06:000 | three | "},
          "Entries read: 3."},
-        // TMPlayer: each line lasts until the next; the last one has no finish.
+        // TMPlayer states no finish: a line lasts as long as it takes to read, at most until the
+        // next, and the last one too.
         {"tmplayer.txt",
          "00:00:01:TM line|two\n00:00:03:next\n00:00:07:no end\n",
-         {"00:00:01:000 --> 00:00:03:000 | TM line | two",
-          "00:00:03:000 --> 00:00:07:000 | next | "},
-         "Entries read: 2. Subtitles not taken: 1 (1 without a start or finish time)."},
+         {"00:00:01:000 --> 00:00:01:833 | TM line | two",
+          "00:00:03:000 --> 00:00:03:833 | next | ", "00:00:07:000 --> 00:00:07:833 | no end | "},
+         "Entries read: 3."},
+    };
+    TempFolder dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ImportedSubtitles imported = importSubtitles(dir.write(c.name, c.bytes));
+        EXPECT_THAT(shown(imported), ElementsAreArray(c.entries));
+        EXPECT_EQ(imported.report.notice(), c.notice);
+    }
+}
+
+// What other editors write comes in as their players show it: WebVTT's blocks that time nothing,
+// HTML's character references, ASS drawings, tags of formats that have no other markup, and lines
+// without a finish.
+TEST(Import, WhatOtherEditorsWriteComesInAsShown) {
+    const std::string assHead =
+        "[Script Info]\nScriptType: v4.00+\n\n[Events]\nFormat: Layer, Start, End, Style, Name, "
+        "MarginL, MarginR, MarginV, Effect, Text\n";
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::vector<std::string> entries;
+        std::string notice;
+    } cases[] = {
+        {"blocks.vtt",
+         "WEBVTT - styled\n\nSTYLE\n::cue { color: yellow }\n\nREGION\nid:r width:40%\n\n"
+         "NOTE\ntwo lines\nof comment\n\n1\n00:01.000 --> 00:02.000 region:r\n"
+         "&eacute;t&eacute; &#233; &hellip; &amp;lt; &lt;b&gt;\n\nNOTE after\n\n"
+         "00:03.000 --> 00:04.000\n<c.yellow>two</c>\n\n",
+         {"00:00:01:000 --> 00:00:02:000 | \xC3\xA9t\xC3\xA9 \xC3\xA9 \xE2\x80\xA6 &lt; <b> | ",
+          "00:00:03:000 --> 00:00:04:000 | two | "},
+         "Entries read: 2."},
+        {"entities.smi",
+         "<SAMI><BODY>\n<SYNC Start=1000><P Class=ENCC>Tom &amp; Jerry &lt;3&gt; "
+         "&eacute;t&eacute;<br>&#x41;&#146;s &quot;q&quot; &amp;lt; &nosuch;</P>\n"
+         "<SYNC Start=2000><P Class=ENCC>&nbsp;</P>\n"
+         "<SYNC Start=3000><P Class=ENCC>up&#10;down</P>\n"
+         "<SYNC Start=4000><P Class=ENCC>&nbsp;</P>\n</BODY></SAMI>\n",
+         {"00:00:01:000 --> 00:00:02:000 | Tom & Jerry <3> \xC3\xA9t\xC3\xA9 | "
+          "A\xE2\x80\x99s \"q\" &lt; &nosuch;",
+          "00:00:03:000 --> 00:00:04:000 | up | down"},
+         "Entries read: 2."},
+        {"drawing.ass",
+         assHead + "Dialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,{\\p1}m 0 0 l 100 0 100 "
+                   "100 0 100{\\p0}\n"
+                   "Dialogue: 0,0:00:03.00,0:00:04.00,Default,,0,0,0,,{\\pos(10,10)\\p2}m 0 0 "
+                   "b 1 1 2 2 3 3{\\p0}Sign\\N{\\pbo0}<kept>\n",
+         {"00:00:03:000 --> 00:00:04:000 | Sign | <kept>"},
+         "Entries read: 1. Subtitles not taken: 1 (1 that are drawings, not text)."},
+        // As Gaupol writes SubViewer 2.
+        {"gaupol.sub",
+         "[INFORMATION]\n[TITLE]\n[AUTHOR]\n[SOURCE]\n[PRG]\n[FILEPATH]\n[DELAY]0\n[CD TRACK]0\n"
+         "[COMMENT]\n[END INFORMATION]\n[SUBTITLE]\n[COLF]&HFFFFFF,[STYLE]no,[SIZE]18,[FONT]Arial\n"
+         "00:00:01.00,00:00:02.00\n<i>Sub</i>[br]<b>Viewer</b> <3\n\n",
+         {"00:00:01:000 --> 00:00:02:000 | Sub | Viewer <3"},
+         "Entries read: 1."},
+        {"tags.txt",
+         "00:00:01:<i>in</i>|<u>two</u>\n",
+         {"00:00:01:000 --> 00:00:01:833 | in | two"},
+         "Entries read: 1."},
+        // The time the text takes to read, or the next start, whichever comes first.
+        {"reading.txt",
+         "00:00:01:Hi\n00:00:03:" + std::string(100, 'x') +
+             "\n00:00:05:then a pause\n01:00:00:an hour later, the last line\n",
+         {"00:00:01:000 --> 00:00:01:833 | Hi | ",
+          "00:00:03:000 --> 00:00:05:000 | " + std::string(100, 'x') + " | ",
+          "00:00:05:000 --> 00:00:05:833 | then a pause | ",
+          "01:00:00:000 --> 01:00:01:647 | an hour later, the last line | "},
+         "Entries read: 4."},
+        // The last line of a file whose lines end where the next starts.
+        {"last.smi",
+         "<SAMI><BODY>\n<SYNC Start=1000><P>one</P>\n<SYNC Start=9000><P>the last line</P>\n"
+         "</BODY></SAMI>\n",
+         {"00:00:01:000 --> 00:00:09:000 | one | ",
+          "00:00:09:000 --> 00:00:09:833 | the last line | "},
+         "Entries read: 2."},
     };
     TempFolder dir;
     for (const auto& c : cases) {
@@ -222,6 +298,79 @@ TEST(Import, FirstTextTrackOfAVideoAndPictureTracksRefused) {
     } catch (const ImportError& error) {
         EXPECT_THAT(std::string(error.text()), testing::StartsWith("Error: The file"));
     }
+}
+
+// Of several text tracks, the one the video marks as its default is taken, else the first, and
+// the notice names it and the others; any of them can be asked for by its number.
+TEST(Import, TheDefaultTrackOfSeveralAndTheOthersNamed) {
+    REQUIRE_PROGRAM("ffmpeg");
+    TempFolder dir;
+    const std::string french = dir.write("fr.srt", "1\n00:00:01,000 --> 00:00:02,000\nbonjour\n\n");
+    const std::string english = dir.write("en.srt", "1\n00:00:01,000 --> 00:00:02,000\nhello\n\n");
+    const std::string third = dir.write("th.srt", "1\n00:00:02,000 --> 00:00:03,000\nthird\n\n");
+    const auto video = [&](const std::string& name, std::vector<std::string> dispositions) {
+        std::vector<std::string> args = {"ffmpeg",
+                                         "-v",
+                                         "error",
+                                         "-y",
+                                         "-f",
+                                         "lavfi",
+                                         "-i",
+                                         "color=c=black:s=32x32:r=5:d=4",
+                                         "-i",
+                                         french,
+                                         "-i",
+                                         english,
+                                         "-i",
+                                         third,
+                                         "-map",
+                                         "0",
+                                         "-map",
+                                         "1",
+                                         "-map",
+                                         "2",
+                                         "-map",
+                                         "3",
+                                         "-c:v",
+                                         "mpeg4",
+                                         "-c:s",
+                                         "srt",
+                                         "-metadata:s:s:0",
+                                         "language=fre",
+                                         "-metadata:s:s:1",
+                                         "language=eng",
+                                         "-metadata:s:s:2",
+                                         "title=Signs"};
+        for (std::size_t i = 0; i < dispositions.size(); ++i)
+            args.insert(args.end(), {"-disposition:s:" + std::to_string(i), dispositions[i]});
+        args.push_back(dir.file(name));
+        EXPECT_EQ(runProgram(args).status, 0) << name;
+        return dir.file(name);
+    };
+    const std::string englishDefault = video("default.mkv", {"0", "default", "0"});
+    const std::string noneDefault = video("none.mkv", {"0", "0", "0"});
+
+    const std::vector<SubtitleTrack> tracks = subtitleTracks(englishDefault);
+    std::vector<std::string> described;
+    for (const SubtitleTrack& track : tracks)
+        described.push_back(track.description() + (track.isDefault ? " default" : ""));
+    EXPECT_THAT(described, ElementsAre("1 (fre)", "2 (eng) default", "3 (Signs)"));
+
+    const ImportedSubtitles taken = importSubtitles(englishDefault);
+    EXPECT_THAT(shown(taken), ElementsAre("00:00:01:000 --> 00:00:02:000 | hello | "));
+    EXPECT_EQ(taken.report.notice(),
+              "Subtitle track 2 (eng) was imported. Other text subtitle tracks: 1 (fre), "
+              "3 (Signs). Entries read: 1.");
+    EXPECT_THAT(shown(importSubtitles(noneDefault)),
+                ElementsAre("00:00:01:000 --> 00:00:02:000 | bonjour | "));
+    const ImportedSubtitles asked = importSubtitles(englishDefault, {}, 3);
+    EXPECT_THAT(shown(asked), ElementsAre("00:00:02:000 --> 00:00:03:000 | third | "));
+    EXPECT_THAT(asked.report.notice(), testing::StartsWith("Subtitle track 3 (Signs) was"));
+    EXPECT_THAT([&] { importSubtitles(englishDefault, {}, 4); },
+                ThrowsMessage<ImportError>(StrEq("Error: The file has no text subtitle track 4.")));
+    // A subtitle file is a track of its own.
+    EXPECT_TRUE(subtitleTracks(french).empty());
+    EXPECT_EQ(importSubtitles(french).report.notice(), "Entries read: 1.");
 }
 
 TEST(Import, HostileFilesEndInAMessageOrAList) {
@@ -327,7 +476,7 @@ TEST(Import, TellsOfCutLinesAndCuesThatEndBeforeTheyStart) {
         {"long.sub", "{1}{1}25\n{25}{50}" + longLine + "\n{75}{100}two\n",
          "Entries read: 2." + cut},
         {"long.txt", "00:00:01:" + longLine + "\n00:00:03:next\n00:00:07:end\n",
-         "Entries read: 2." + cut + " Subtitles not taken: 1 (1 without a start or finish time)."},
+         "Entries read: 3." + cut},
         // Cut by the decoder, not by the reader.
         {"long.smi",
          "<SAMI><BODY>\n<SYNC Start=1000><P Class=ENCC>" + longLine +

@@ -36,14 +36,14 @@ TEST(ModuleLoader, usesTheModuleOfTheFirstFolderThatHasIt) {
 
     const std::string vtt =
         files.write("in.vtt", "WEBVTT\n\n00:00:01.000 --> 00:00:02.500\n<i>one</i>\n\n");
-    const ImportedSubtitles imported = module.importSubtitles(vtt, {});
+    const ImportedSubtitles imported = module.importSubtitles(vtt, {}, 0);
     ASSERT_EQ(imported.entries.size(), 1u);
     EXPECT_EQ(std::string_view(imported.entries[0].firstLine), "one");
     EXPECT_EQ(imported.entries[0].finishSeconds, 2.5);
 
     const std::string prose = files.write("prose.txt", "no subtitles here\n");
-    EXPECT_THROW(module.importSubtitles(prose, {}), ImportError);
-    EXPECT_THROW(module.importSubtitles(files.file("absent.srt"), {}), IoError);
+    EXPECT_THROW(module.importSubtitles(prose, {}, 0), ImportError);
+    EXPECT_THROW(module.importSubtitles(files.file("absent.srt"), {}, 0), IoError);
 }
 
 // What stands under the module's name, or is missing, is told by name: the module file and where
