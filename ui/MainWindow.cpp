@@ -9,6 +9,7 @@
 #include "ui/FindDialog.h"
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
+#include "ui/NoticeLine.h"
 #include "ui/ShiftDialog.h"
 #include "ui/Spelling.h"
 #include "ui/SpellingUnderline.h"
@@ -113,6 +114,10 @@ MainWindow::MainWindow(SubtitleDocument& document, std::unique_ptr<MediaPlayer> 
     for (QLineEdit* line : {m_fields->firstLine(), m_fields->secondLine()})
         new SpellingUnderline(*line, *m_context.spelling, m_dialogs);
     buildControls();
+    m_recoveryOffer = new NoticeLine(m_client);
+    m_recoveryOffer->setObjectName(QStringLiteral("recoveryOffer"));
+    connect(m_recoveryOffer, &NoticeLine::clicked, this,
+            [this] { runCommand(m_context, command("recover")); });
     m_context.history = new EditHistory(m_document, *m_context.table, this);
     m_context.history->setObjectName(QStringLiteral("editHistory"));
     keepRecoveryCopiesIn({});
@@ -151,6 +156,14 @@ void MainWindow::keepRecoveryCopiesIn(const std::string& folder, int delayMs) {
     delete m_context.recovery;
     m_context.recovery = new RecoveryKeeper(m_document, folder, delayMs, this);
     m_context.recovery->setObjectName(QStringLiteral("recoveryKeeper"));
+    if (m_context.recovery->earlierRunLeftCopies()) {
+        m_recoveryOffer->showText(text(labels::kRecoveryOffer));
+        placeRecoveryOffer();
+    }
+}
+
+void MainWindow::placeRecoveryOffer() {
+    m_recoveryOffer->setGeometry(0, 0, kClientWidth, m_recoveryOffer->sizeHint().height());
 }
 
 void MainWindow::keepAnalysisResultsIn(const std::string& folder) {
@@ -167,6 +180,7 @@ void MainWindow::showTimeline() {
 
 void MainWindow::closeEvent(QCloseEvent* event) {
     m_context.recovery->flush();
+    m_context.recovery->endRun();
     QMainWindow::closeEvent(event);
 }
 

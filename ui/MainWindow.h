@@ -16,6 +16,7 @@
 
 class CaptionWatcher;
 class MediaModuleLoader;
+class NoticeLine;
 class QLabel;
 
 // The program's window: the video with its caption strips, the fields an entry is composed in,
@@ -30,7 +31,8 @@ public:
     ~MainWindow() override;
 
     // From now on the list keeps recovery copies in `folder`, written `delayMs` after a change;
-    // none are kept until this is called.
+    // none are kept until this is called. Copies that an earlier run which did not end by Exit
+    // left there are offered in a line under the menu.
     void keepRecoveryCopiesIn(const std::string& folder, int delayMs = RecoveryKeeper::kDelayMs);
     // From now on what the timeline reads of a video is kept in `folder` for the next run.
     void keepAnalysisResultsIn(const std::string& folder);
@@ -57,6 +59,8 @@ private:
     static const Control kControls[];
 
     void buildControls();
+    // The line that offers recovery copies: across the top of the client area, under the menu.
+    void placeRecoveryOffer();
     void connectTimeline();
     void initialiseState();
     // The strips, from what the watcher found covering the position.
@@ -67,6 +71,7 @@ private:
     std::unique_ptr<MediaPlayer> m_player;
     CommandContext m_context;
     QWidget* m_client;
+    NoticeLine* m_recoveryOffer = nullptr;
     std::optional<EntryFields> m_fields;
     QLabel* m_upperCaption = nullptr;
     QLabel* m_lowerCaption = nullptr;

@@ -1,5 +1,6 @@
 #include "ui/RecoveryKeeper.h"
 
+#include <algorithm>
 #include <ctime>
 #include <utility>
 
@@ -9,13 +10,28 @@ RecoveryKeeper::RecoveryKeeper(SubtitleDocument& document, const std::string& fo
     m_timer.setSingleShot(true);
     m_timer.setInterval(delayMs);
     connect(&m_timer, &QTimer::timeout, this, &RecoveryKeeper::writeCurrentList);
-    if (!folder.empty())
-        m_document.addListener(*this);
+    m_document.addListener(*this);
+    if (!folder.empty() && m_folder.prepare())
+        m_run.emplace(folder);
+}
+
+bool RecoveryKeeper::earlierRunLeftCopies() const {
+    const std::optional<std::int64_t> since = m_run ? m_run->unendedRunSince() : std::nullopt;
+    if (!since)
+        return false;
+    const std::vector<RecoveryCopy> kept = copies();
+    return std::any_of(kept.begin(), kept.end(), [&](const RecoveryCopy& copy) {
+        return copy.writtenAtNanoseconds >= *since;
+    });
+}
+
+void RecoveryKeeper::endRun() {
+    if (m_run)
+        m_run->end();
 }
 
 RecoveryKeeper::~RecoveryKeeper() {
-    if (!m_folder.path().empty())
-        m_document.removeListener(*this);
+    m_document.removeListener(*this);
     {
         const std::lock_guard lock(m_mutex);
         m_stopping = true;
@@ -26,6 +42,8 @@ RecoveryKeeper::~RecoveryKeeper() {
 }
 
 void RecoveryKeeper::changed() {
+    if (m_folder.path().empty())
+        return;
     m_unsaved = true;
     m_dirty = true;
     // Not restarted by later changes: steady work still gets a copy every little while.
@@ -61,7 +79,7 @@ void RecoveryKeeper::entriesAboutToBeCleared() {
 
 void RecoveryKeeper::entriesCleared(const std::shared_ptr<const FormerEntries>& former) {
     m_timer.stop();
-    if (m_formerNeedsCopy && former->entries.count() > 0) {
+    if (m_formerNeedsCopy && former->entries.count() > 0 && !m_folder.path().empty()) {
         Job job;
         job.name = currentName();
         job.list = &former->entries;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/RecoveryFolder.h"
+#include "core/RunMarker.h"
 #include "core/SubtitleDocument.h"
 
 #include <QObject>
@@ -12,6 +13,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,8 +27,8 @@ class RecoveryKeeper : public QObject, private DocumentListener {
 public:
     static constexpr int kDelayMs = 1500;
 
-    // No copies are kept when `folder` is empty; a change is written `delayMs` after it, with
-    // the changes that follow within that time.
+    // No copies are kept when `folder` is empty, though the list's source is still followed; a
+    // change is written `delayMs` after it, with the changes that follow within that time.
     RecoveryKeeper(SubtitleDocument& document, const std::string& folder, int delayMs = kDelayMs,
                    QObject* parent = nullptr);
     ~RecoveryKeeper() override;
@@ -39,6 +41,12 @@ public:
     // Writes what is not written yet and waits until every copy is written, as at Exit.
     void flush();
     std::vector<RecoveryCopy> copies() const;
+    // Whether an earlier run that did not end by Exit left copies behind, written after it began.
+    bool earlierRunLeftCopies() const;
+    // The program ends by Exit: the next run has nothing to offer of this one.
+    void endRun();
+    // The file the list came from or was saved to, as told; empty for a list typed from scratch.
+    const std::string& source() const { return m_source; }
     std::string copyFile(const std::string& name) const { return m_folder.copyFile(name); }
 
 private:
@@ -69,6 +77,7 @@ private:
 
     SubtitleDocument& m_document;
     RecoveryFolder m_folder;
+    std::optional<RunMarker> m_run;
     QTimer m_timer;
     // The list holds work that is in no file.
     bool m_unsaved = false;

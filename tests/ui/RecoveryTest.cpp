@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -85,6 +86,7 @@ private slots:
     void aCopyFollowsEachListUntilItIsInAFile();
     void recoverOpensACopyAsOpenSubfileWould();
     void exitWritesWhatIsNotWrittenYet();
+    void aRunThatDidNotEndByExitIsOfferedInALine();
     void recoverGivesBackExactlyWhatTheListHeld();
     void aFolderThatTakesNoCopiesChangesNothing_data();
     void aFolderThatTakesNoCopiesChangesNothing();
@@ -195,6 +197,61 @@ void RecoveryTest::exitWritesWhatIsNotWrittenYet() {
     QCOMPARE(copyFiles(m_folder).size(), 1);
     QCOMPARE(savedFromCopy(m_folder + '/' + copyFiles(m_folder).at(0), m_dir->filePath("copy.srt")),
              saved(w.document, m_dir->filePath("one.srt")));
+}
+
+// A run that leaves without Exit, as a killed one does, leaves its mark unlocked: the next start
+// offers its copies in a line over the window, which goes at the first click elsewhere. A run that
+// ended by Exit, or one that still runs, offers nothing; a link among the marks is left alone.
+void RecoveryTest::aRunThatDidNotEndByExitIsOfferedInALine() {
+    const auto offer = [](TestWindow& w) { return find<QLabel>(*w.window, "recoveryOffer"); };
+    const QString elsewhere = m_dir->filePath("elsewhere");
+    writeBytes(elsewhere, "not a mark");
+    const auto leaveWithoutExit = [&] {
+        TestWindow killed;
+        keepCopiesIn(killed, m_folder);
+        addByHand(killed.controls, "00:00:01:000", "00:00:02:000", "lost");
+        writeCopiesNow(killed);
+        QFile::link(elsewhere, m_folder + "/run-link.mark");
+        // Another instance started meanwhile is offered nothing of a run that goes on.
+        TestWindow beside;
+        keepCopiesIn(beside, m_folder);
+        QVERIFY(offer(beside)->isHidden());
+        beside.controls.exitAction->trigger();
+    };
+    leaveWithoutExit();
+
+    TestWindow next;
+    keepCopiesIn(next, m_folder);
+    next.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(next.window.get()));
+    QVERIFY(offer(next)->isVisible());
+    QCOMPARE(offer(next)->text(),
+             "Entries of an earlier run can be recovered: File → Recover entries…");
+    QCOMPARE(offer(next)->geometry().topLeft(), QPoint(0, 0));
+    QVERIFY(offer(next)->height() >= offer(next)->fontMetrics().height());
+    QVERIFY(offer(next)->width() >=
+            offer(next)->fontMetrics().horizontalAdvance(offer(next)->text()));
+    QVERIFY(next.dialogs.log.isEmpty());
+    QTest::mouseClick(next.controls.entryTable->viewport(), Qt::LeftButton);
+    QVERIFY(offer(next)->isHidden());
+    next.controls.exitAction->trigger();
+
+    TestWindow afterExit;
+    keepCopiesIn(afterExit, m_folder);
+    QVERIFY(offer(afterExit)->isHidden());
+    afterExit.controls.exitAction->trigger();
+
+    // A click on the line itself opens what it offers.
+    leaveWithoutExit();
+    TestWindow again;
+    keepCopiesIn(again, m_folder);
+    again.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(again.window.get()));
+    QTest::mouseClick(offer(again), Qt::LeftButton);
+    QVERIFY(offer(again)->isHidden());
+    QCOMPARE(again.dialogs.log.value(0), "recover: Written | Entries | First text | From");
+    QCOMPARE(readBytes(elsewhere), QByteArray("not a mark"));
+    QVERIFY(QFileInfo(m_folder + "/run-link.mark").isSymLink());
 }
 
 // Lines that look like a block's number, a short time field, and a windows-1250 list whose text
