@@ -12,12 +12,19 @@ inline constexpr std::string_view kNoAudio = "No audio in this file";
 inline constexpr std::string_view kReadingSound = "Reading the sound";
 inline constexpr std::string_view kFindingSceneCuts = "Finding scene cuts";
 inline constexpr std::string_view kNoSceneCuts = "No scene cuts could be read from this file";
+inline constexpr std::string_view kSceneCutsFound = "Scene cuts found: %1";
 inline constexpr std::string_view kKeepCentred = "Keep the position centred";
 inline constexpr std::string_view kSonogram = "Spectrogram";
 inline constexpr std::string_view kFindSceneCuts = "Find scene cuts";
 inline constexpr std::string_view kStartToPreviousShot = "Start to previous shot";
 inline constexpr std::string_view kStartToNextShot = "Start to next shot";
 inline constexpr std::string_view kFinishBeforeNextShot = "Finish before next shot";
+
+// Import and Export: the dialogs' titles, and the choice of a video's subtitle track.
+inline constexpr std::string_view kImportTitle = "Import";
+inline constexpr std::string_view kExportTitle = "Export";
+inline constexpr std::string_view kChooseTrack = "Subtitle track to import:";
+inline constexpr std::string_view kDefaultTrack = " - default";
 
 // Taking changes back and making them again, correcting a row in one step, recovery copies.
 inline constexpr std::string_view kUndo = "Undo";
@@ -32,6 +39,8 @@ inline constexpr std::string_view kRecoverEntryCount = "Entries";
 inline constexpr std::string_view kRecoverFirstText = "First text";
 inline constexpr std::string_view kRecoverSource = "From";
 inline constexpr std::string_view kRecoverTypedHere = "typed here";
+inline constexpr std::string_view kRecoveryOffer =
+    "Entries of an earlier run can be recovered: File → Recover entries…";
 inline constexpr std::string_view kReplaceRowHint =
     "Edit → Replace selected row (Ctrl+R) puts the entry in place of the selected row.";
 

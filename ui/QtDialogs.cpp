@@ -1,10 +1,12 @@
 #include "ui/QtDialogs.h"
 
+#include "ui/DisplayText.h"
 #include "ui/Labels.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -18,6 +20,14 @@
 namespace {
 
 const QString kTitle = QStringLiteral("Vantrel");
+
+// ".srt" of "SubRip (*.srt)"; empty for a filter of another shape.
+QString extensionOfFilter(const QString& filter) {
+    const qsizetype star = filter.lastIndexOf(QStringLiteral("(*."));
+    if (star < 0 || !filter.endsWith(QLatin1Char(')')))
+        return {};
+    return filter.mid(star + 2, filter.size() - star - 3);
+}
 
 } // namespace
 
@@ -66,17 +76,55 @@ QString QtDialogs::importFileName() {
     return name;
 }
 
-QString QtDialogs::exportFileName(const QStringList& filters, int& filter) {
-    QString selected = filters.value(m_lastExportFilter);
-    const QString name = QFileDialog::getSaveFileName(m_parent, {}, m_lastExported,
-                                                      filters.join(QStringLiteral(";;")), &selected,
-                                                      QFileDialog::DontConfirmOverwrite);
-    if (name.isEmpty())
-        return name;
+QString QtDialogs::exportFileName(const QString& suggested, const QStringList& filters,
+                                  int& filter) {
+    QFileDialog dialog(m_parent, text(labels::kExportTitle));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    // The program asks about overwriting itself, after it has looked at what is there.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setNameFilters(filters);
+    const QString selected = filters.value(m_lastExportFilter);
+    dialog.selectNameFilter(selected);
+    if (!suggested.isEmpty()) {
+        dialog.setDirectory(QFileInfo(suggested).absolutePath());
+        dialog.selectFile(suggested + extensionOfFilter(selected));
+    } else if (!m_lastExported.isEmpty()) {
+        dialog.setDirectory(QFileInfo(m_lastExported).absolutePath());
+        dialog.selectFile(m_lastExported);
+    }
+    // The name follows the format chosen, as long as it still has an extension of these filters.
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString& chosen) {
+        auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (!edit)
+            return;
+        QString name = edit->text();
+        for (const QString& other : filters) {
+            const QString extension = extensionOfFilter(other);
+            if (!extension.isEmpty() && name.endsWith(extension, Qt::CaseInsensitive)) {
+                name.chop(extension.size());
+                edit->setText(name + extensionOfFilter(chosen));
+                return;
+            }
+        }
+    });
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    const QString name = dialog.selectedFiles().constFirst();
     m_lastExported = name;
-    m_lastExportFilter = std::max(0, static_cast<int>(filters.indexOf(selected)));
+    m_lastExportFilter =
+        std::max(0, static_cast<int>(filters.indexOf(dialog.selectedNameFilter())));
     filter = m_lastExportFilter;
     return name;
+}
+
+std::optional<int> QtDialogs::chooseSubtitleTrack(const QStringList& tracks, int preselected) {
+    bool ok = false;
+    const QString chosen =
+        QInputDialog::getItem(m_parent, text(labels::kImportTitle), text(labels::kChooseTrack),
+                              tracks, preselected, false, &ok);
+    if (!ok)
+        return std::nullopt;
+    return static_cast<int>(tracks.indexOf(chosen));
 }
 
 std::optional<int> QtDialogs::chooseRecoveryCopy(const QStringList& columns,

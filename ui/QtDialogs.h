@@ -15,7 +15,9 @@ public:
     QString openFileName() override;
     QString saveFileName() override;
     QString importFileName() override;
-    QString exportFileName(const QStringList& filters, int& filter) override;
+    QString exportFileName(const QString& suggested, const QStringList& filters,
+                           int& filter) override;
+    std::optional<int> chooseSubtitleTrack(const QStringList& tracks, int preselected) override;
     std::optional<int> chooseRecoveryCopy(const QStringList& columns,
                                           const QList<QStringList>& rows) override;
     void showError(const QString& text) override;

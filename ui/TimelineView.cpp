@@ -31,6 +31,8 @@ const QColor kCurrentFill(255, 200, 60, 90);
 const QColor kKeyframeColour(150, 150, 170, 140);
 const QColor kSceneCutColour(255, 140, 0);
 const QColor kPositionColour(255, 60, 60);
+const QColor kSpanFill(255, 255, 255, 70);
+const QColor kSpanEdge(Qt::white);
 
 // Dark to bright with evenly growing lightness, so louder always looks brighter.
 std::array<QRgb, 256> colourMap() {
@@ -111,10 +113,13 @@ void TimelineView::setPosition(double seconds) {
     const double viewEnd = secondsAt(width());
     m_position = seconds;
     m_sinceReport.restart();
+    const bool outside = seconds < viewStart() || seconds > viewEnd;
     if (m_following) {
-        keepPositionInView();
-    } else if (before >= viewStart() && before <= viewEnd &&
-               (seconds < viewStart() || seconds > viewEnd)) {
+        // Kept centred while playing; while still, only brought back into view, so that a click
+        // on the view leaves the view alone.
+        if (m_playing || outside)
+            keepPositionInView();
+    } else if (before >= viewStart() && before <= viewEnd && outside) {
         // The line left the view: the view turns a page after it.
         setView(seconds - width() * m_secondsPerPixel / 10, m_secondsPerPixel);
     }
@@ -405,9 +410,12 @@ void TimelineView::paintEvent(QPaintEvent*) {
         }
     }
     if (m_drag == Drag::Span) {
-        painter.fillRect(spanRect(std::min(m_pressSeconds, m_dragSeconds),
-                                  std::max(m_pressSeconds, m_dragSeconds)),
-                         QColor(255, 255, 255, 60));
+        // Bright edges, which stand out over the waveform's greens and the sonogram alike.
+        const QRect span = spanRect(std::min(m_pressSeconds, m_dragSeconds),
+                                    std::max(m_pressSeconds, m_dragSeconds));
+        painter.fillRect(span, kSpanFill);
+        painter.fillRect(QRect(span.left(), span.top(), 2, span.height()), kSpanEdge);
+        painter.fillRect(QRect(span.right() - 1, span.top(), 2, span.height()), kSpanEdge);
     } else if (m_drag == Drag::StartEdge || m_drag == Drag::FinishEdge) {
         const SubtitleEntry& entry = entries.at(m_dragEntry);
         const double start = m_drag == Drag::StartEdge ? m_dragSeconds : entry.startSeconds;

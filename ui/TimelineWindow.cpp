@@ -15,9 +15,16 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSettings>
 #include <QVBoxLayout>
 
 #include <algorithm>
+
+namespace {
+
+const QString kFollowKey = QStringLiteral("timeline/follow");
+
+} // namespace
 
 TimelineWindow::TimelineWindow(SubtitleDocument& document, MediaPlayer& player, VideoFacts& video,
                                CommandContext& context, QWidget* mainWindow)
@@ -57,7 +64,7 @@ void TimelineWindow::buildControls(CommandContext& context) {
     m_scrollBar->setObjectName(QStringLiteral("timelineScrollBar"));
 
     auto* switches = new QHBoxLayout;
-    switches->addWidget(makeCheck(context, command("follow"), this));
+    switches->addWidget(m_followCheck = makeCheck(context, command("follow"), this));
     switches->addWidget(m_sonogramCheck = makeCheck(context, command("sonogram"), this));
     switches->addWidget(makeButton(context, command("sceneCuts"), this, {this}));
     switches->addStretch(1);
@@ -78,9 +85,22 @@ void TimelineWindow::buildControls(CommandContext& context) {
     layout->addWidget(m_view, 1);
     layout->addWidget(m_scrollBar);
 
+    // Set here, before any command can run.
+    const bool following = QSettings().value(kFollowKey, true).toBool();
+    const QSignalBlocker quiet(m_followCheck);
+    m_followCheck->setChecked(following);
+    m_view->setFollowing(following);
+
     connect(m_view, &TimelineView::viewChanged, this, &TimelineWindow::showScrollRange);
     connect(m_scrollBar, &QScrollBar::valueChanged, this,
             [this](int value) { m_view->setView(value / 1000.0, m_view->secondsPerPixel()); });
+}
+
+void TimelineWindow::setFollowing(bool following) {
+    m_view->setFollowing(following);
+    QSettings().setValue(kFollowKey, following);
+    const QSignalBlocker quiet(m_followCheck);
+    m_followCheck->setChecked(following);
 }
 
 void TimelineWindow::videoChanged() {
@@ -158,6 +178,11 @@ void TimelineWindow::showProgress() {
         line = text(labels::kNoAudio);
     else if (status.sceneCuts == TaskState::Failed && line.isEmpty())
         line = text(labels::kNoSceneCuts);
+    // Finding them takes a while: the line says when it is over, and what came of it.
+    if (status.sceneCuts == TaskState::Done) {
+        const QString found = text(labels::kSceneCutsFound).arg(m_video.sceneCuts().size());
+        line = line.isEmpty() ? found : line + QStringLiteral("; ") + found;
+    }
     m_statusLabel->setText(line);
     m_progress->setVisible(done >= 0);
     if (done >= 0)

@@ -35,6 +35,9 @@ public:
     void showAndRaise();
 
     TimelineView* view() const { return m_view; }
+    // Whether the view keeps the position in view; on until the user turns it off, and kept for
+    // the next run.
+    void setFollowing(bool following);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -60,6 +63,7 @@ private:
     std::size_t m_sonogramShown = 0;
 
     TimelineView* m_view = nullptr;
+    QCheckBox* m_followCheck = nullptr;
     QCheckBox* m_sonogramCheck = nullptr;
     QLabel* m_statusLabel = nullptr;
     QProgressBar* m_progress = nullptr;

@@ -6,17 +6,21 @@
 #include "ui/Labels.h"
 #include "ui/LimitBoxes.h"
 #include "ui/TimingFindingsModel.h"
+#include "ui/WindowPlacement.h"
 
 #include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QScreen>
 #include <QSettings>
 #include <QShowEvent>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <type_traits>
 
 namespace {
@@ -58,19 +62,11 @@ void TimingCheckWindow::buildControls() {
     m_list->setModel(m_model);
     m_list->setRootIsDecorated(false);
     m_list->setItemsExpandable(false);
-    // Rows of one height and columns of fixed widths: a long list costs nothing to lay out.
+    // Rows of one height: a long list costs nothing to lay out.
     m_list->setUniformRowHeights(true);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    const QFontMetrics metrics = m_list->fontMetrics();
     m_list->header()->setStretchLastSection(true);
-    m_list->header()->resizeSection(TimingFindingsModel::EntryColumn,
-                                    metrics.horizontalAdvance(QStringLiteral("0000000")));
-    m_list->header()->resizeSection(TimingFindingsModel::StartColumn,
-                                    metrics.horizontalAdvance(QStringLiteral("00:00:00:0000")));
-    m_list->header()->resizeSection(
-        TimingFindingsModel::ReasonsColumn,
-        metrics.horizontalAdvance(QStringLiteral("00.0 characters a second; shown only 0.000 s")));
 
     m_summary = new QLabel(this);
     m_summary->setObjectName(QStringLiteral("timingSummary"));
@@ -128,8 +124,13 @@ void TimingCheckWindow::setLimits(const TimingLimits& limits) {
 void TimingCheckWindow::showAndRaise() {
     if (!m_placed) {
         const QWidget* main = parentWidget();
-        resize(qMax(main->width(), 560), main->height());
-        move(main->frameGeometry().right() + 1, main->frameGeometry().top());
+        // Its frame is taken to be as thick as the main window's.
+        const QSize frame = main->frameGeometry().size() - main->geometry().size();
+        const QRect placed = placedBeside(main->frameGeometry(),
+                                          QSize(qMax(main->width(), 560), main->height()) + frame,
+                                          main->screen()->availableGeometry());
+        resize(placed.size() - frame);
+        move(placed.topLeft());
         m_placed = true;
     }
     show();
@@ -204,4 +205,34 @@ void TimingCheckWindow::check() {
     const std::size_t found = m_model->findings().size();
     m_summary->setText(found == 0 ? text(labels::kAllWithinLimits)
                                   : text(labels::kEntriesOverLimits).arg(found));
+    fitColumns();
+}
+
+void TimingCheckWindow::fitColumns() {
+    // Measured on one made-up finding that has every reason found and each figure at its largest:
+    // as wide as the widest row, without laying out a hundred thousand rows after each change.
+    TimingFinding widest;
+    for (const TimingFinding& finding : m_model->findings()) {
+        widest.index = std::max(widest.index, finding.index);
+        widest.problems |= finding.problems;
+        widest.charactersPerSecond =
+            std::max(widest.charactersPerSecond, finding.charactersPerSecond);
+        widest.duration = std::max(widest.duration, finding.duration);
+        widest.gap = std::max(widest.gap, finding.gap);
+        widest.longestLine = std::max(widest.longestLine, finding.longestLine);
+    }
+    const QFontMetrics metrics = m_list->fontMetrics();
+    // What a cell adds around its text, and a pixel or two for rounding.
+    const int padding =
+        2 * (m_list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_list) + 1) + 4;
+    const auto fit = [&](int column, const QString& widestText) {
+        const QString header =
+            m_model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+        m_list->header()->resizeSection(column,
+                                        padding + std::max(metrics.horizontalAdvance(widestText),
+                                                           metrics.horizontalAdvance(header)));
+    };
+    fit(TimingFindingsModel::EntryColumn, QString(QString::number(widest.index + 1).size(), u'0'));
+    fit(TimingFindingsModel::StartColumn, QStringLiteral("00:00:00:000"));
+    fit(TimingFindingsModel::ReasonsColumn, TimingFindingsModel::reasons(widest));
 }

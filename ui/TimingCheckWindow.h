@@ -56,6 +56,8 @@ private:
     void loadLimits();
     void checkSoon();
     void check();
+    // The columns before the text as wide as the widest of what they show.
+    void fitColumns();
 
     SubtitleDocument& m_document;
     TimingCheck m_check;

@@ -26,6 +26,7 @@ void VideoFacts::setVideo(const QString& fileName) {
     // Its listeners let go of it before anything else happens.
     m_analysis.reset();
     m_fileName = QFile::encodeName(fileName).toStdString();
+    m_videoName = fileName;
     emit analysisChanged();
     m_wanted = {};
     m_factsTaken = false;

@@ -51,6 +51,8 @@ public:
     std::string_view analysisUnavailable() const;
     // Raises that error, for the commands that need what the analysis finds.
     void checkAnalysable() const;
+    // The video the player plays; empty for none.
+    const QString& fileName() const { return m_videoName; }
     // Whether the container's facts have been read.
     bool factsKnown() const { return m_factsTaken; }
     // Frames a second; 0 while unknown.
@@ -96,6 +98,7 @@ private:
     std::string m_moduleError;
     std::string m_cacheFolder;
     std::string m_fileName;
+    QString m_videoName;
     Wanted m_wanted;
     std::unique_ptr<MediaAnalysis> m_analysis;
     QTimer m_poll;

@@ -5,7 +5,9 @@
 #include "ui/QtDialogs.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLabel>
@@ -57,6 +59,8 @@ private slots:
     void inputBoxOffersItsTextSelected();
     void fileDialogsRememberTheirLastNames();
     void importAndExportRememberNamesOfTheirOwn();
+    void exportOffersTheSuggestedNameForTheFormat();
+    void aTrackIsChosenFromAList();
     void recoveryCopiesAreChosenFromAList();
     void keysWaitWhileABoxIsOpen();
 };
@@ -187,8 +191,9 @@ void DialogsTest::fileDialogsRememberTheirLastNames() {
     QCOMPARE(offered, QStringList({"", "video.mkv", "", "video.mkv", "saved.srt"}));
 }
 
-// Through the commands: a name chosen for Import or Export is offered by that dialog alone, and
-// the dialog that Open video, Open subfile and Hozzáfüz share goes on offering its own.
+// Through the commands: a name chosen for Import is offered by that dialog alone, Export offers
+// the list's file (or, for a list of no file, the video's) named for the format, and the dialog
+// that Open video, Open subfile and Hozzáfüz share goes on offering its own.
 void DialogsTest::importAndExportRememberNamesOfTheirOwn() {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -227,8 +232,53 @@ void DialogsTest::importAndExportRememberNamesOfTheirOwn() {
     offer(f.saveSubtitleAction, {});
     offer(importAction, {});
     offer(exportAction, {});
-    QCOMPARE(offered, QStringList({"", "", "", "video.mkv", "", "in.vtt", "out.srt"}));
+    QCOMPARE(offered, QStringList({"", "", "in.srt", "video.mkv", "", "in.vtt", "video.srt"}));
     QCOMPARE(document.count(), 0);
+}
+
+// Titled "Export", in the suggested file's folder, with its name and the extension of the format
+// chosen, which follows another choice of format.
+void DialogsTest::exportOffersTheSuggestedNameForTheFormat() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QtDialogs dialogs;
+    const QStringList filters = {"SubRip (*.srt)", "WebVTT (*.vtt)", "Advanced SubStation (*.ass)"};
+    QStringList offered;
+    whenShown<QFileDialog>([&](QFileDialog& dialog) {
+        QCOMPARE(dialog.windowTitle(), "Export");
+        QCOMPARE(dialog.directory().absolutePath(), QDir(dir.path()).absolutePath());
+        offered << shownName(dialog);
+        auto* formats = dialog.findChild<QComboBox*>("fileTypeCombo");
+        QTest::keyClick(formats, Qt::Key_Down);
+        offered << shownName(dialog);
+        static_cast<QDialog&>(dialog).accept();
+    });
+    int filter = -1;
+    QCOMPARE(dialogs.exportFileName(dir.filePath("film.en"), filters, filter),
+             dir.filePath("film.en.vtt"));
+    QCOMPARE(filter, 1);
+    // The format chosen last is chosen at first.
+    whenShown<QFileDialog>([&](QFileDialog& dialog) {
+        offered << shownName(dialog);
+        dialog.reject();
+    });
+    QCOMPARE(dialogs.exportFileName(dir.filePath("other"), filters, filter), QString());
+    QCOMPARE(offered, QStringList({"film.en.srt", "film.en.vtt", "other.vtt"}));
+}
+
+void DialogsTest::aTrackIsChosenFromAList() {
+    QtDialogs dialogs;
+    const QStringList tracks = {"1 (fre)", "2 (eng) - default", "3 (Signs)"};
+    whenShown<QInputDialog>([&](QInputDialog& box) {
+        QCOMPARE(box.windowTitle(), "Import");
+        QCOMPARE(box.comboBoxItems(), tracks);
+        QCOMPARE(box.textValue(), tracks.at(1));
+        box.setTextValue(tracks.at(2));
+        box.accept();
+    });
+    QCOMPARE(dialogs.chooseSubtitleTrack(tracks, 1), std::optional<int>(2));
+    whenShown<QInputDialog>([&](QInputDialog& box) { box.reject(); });
+    QCOMPARE(dialogs.chooseSubtitleTrack(tracks, 1), std::nullopt);
 }
 
 // While a box is open, the window's keys do nothing; they work again once it is closed.

@@ -43,13 +43,19 @@ public:
             whileChoosing();
         return next(importAnswers, QString());
     }
-    QString exportFileName(const QStringList& filters, int& filter) override {
-        log << "export: " + filters.join(";;");
+    QString exportFileName(const QString& suggested, const QStringList& filters,
+                           int& filter) override {
+        log << "export: " + filters.join(";;") +
+                   (suggested.isEmpty() ? QString() : " | suggesting " + suggested);
         if (whileChoosing)
             whileChoosing();
         const auto [name, chosen] = next(exportAnswers, std::pair<QString, int>());
         filter = chosen;
         return name;
+    }
+    std::optional<int> chooseSubtitleTrack(const QStringList& tracks, int preselected) override {
+        log << "track: " + tracks.join(" | ") + " | chosen " + QString::number(preselected);
+        return next(trackAnswers, std::optional<int>(preselected));
     }
     std::optional<int> chooseRecoveryCopy(const QStringList& columns,
                                           const QList<QStringList>& rows) override {
@@ -69,6 +75,8 @@ public:
     // A name and the index of the filter chosen with it.
     std::deque<std::pair<QString, int>> exportAnswers;
     std::deque<std::optional<int>> recoveryAnswers;
+    // Unanswered, the track chosen at first.
+    std::deque<std::optional<int>> trackAnswers;
     // Runs while the input box is open, e.g. to let the video play on meanwhile.
     std::function<void()> whileAsking;
     // Runs while a file dialog is open, e.g. to look at what a command did before asking.

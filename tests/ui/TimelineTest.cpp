@@ -6,6 +6,7 @@
 
 #include "analysis/MediaAnalysis.h"
 
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -80,19 +81,23 @@ class TimelineTest : public QObject {
 
 private slots:
     void initTestCase();
+    void init();
 
     void viewMenuOpensTheWindowUnderTheMainWindow();
     void clickMovesThePosition();
     void dragPutsASpanIntoTheFields();
+    void theSpanShowsWhileDragging();
     void edgeDragsRetimeWithinTheNeighbours();
     void aClickNearAnEdgeRetimesNothing();
     void selectionIsSharedWithTheTable();
     void positionLineMovesOnWhilePlaying();
+    void followsTheVideoByDefaultAndRemembersTheChoice();
     void wheelZoomsAroundThePointerAndDragsMoveTheView();
     void scrollingDrawsWhatAFreshViewDraws();
     void snapsMoveTheFieldsToShotChanges_data();
     void snapsMoveTheFieldsToShotChanges();
     void videoWithoutSoundShowsTheLine();
+    void findSceneCutsSaysWhenDoneAndHowMany();
     void waveformFillsIn();
 
 private:
@@ -101,8 +106,13 @@ private:
 
 void TimelineTest::initTestCase() {
     QVERIFY(m_folder.isValid());
-    // Results are kept here, not in the user's own cache.
+    // Results and settings are kept here, not in the user's own folders.
     qputenv("XDG_CACHE_HOME", m_folder.filePath("cache").toUtf8());
+    qputenv("XDG_CONFIG_HOME", m_folder.filePath("config").toUtf8());
+}
+
+void TimelineTest::init() {
+    QSettings().clear();
 }
 
 void TimelineTest::viewMenuOpensTheWindowUnderTheMainWindow() {
@@ -167,6 +177,35 @@ void TimelineTest::dragPutsASpanIntoTheFields() {
     w.drag(150, 400);
     QCOMPARE(w.fields(), QStringList({"00:00:01:500", "00:00:04:000"}));
     QCOMPARE(w.document.count(), 1);
+}
+
+// Over the waveform of a tone, the span stands out between two white edges while the pointer
+// drags it, and is gone once it is let go.
+void TimelineTest::theSpanShowsWhileDragging() {
+    Timeline w;
+    w.openVideo(clipIn(m_folder, "span.avi", 3, true));
+    QWidget* view = w.timeline.view;
+    const int y = view->height() / 2 + 8;
+    const QImage before = view->grab().toImage();
+    const auto white = [](const QImage& image, int x, int y) {
+        return qGray(image.pixel(x, y)) > 220;
+    };
+    QVERIFY(!white(before, 100, y) && !white(before, 250, y));
+    QTest::mousePress(view, Qt::LeftButton, {}, QPoint(100, y));
+    QMouseEvent move(QEvent::MouseMove, QPointF(250, y), view->mapToGlobal(QPointF(250, y)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &move);
+    const QImage during = view->grab().toImage();
+    QVERIFY(white(during, 100, y));
+    QVERIFY(white(during, 250, y));
+    QVERIFY(during.pixel(175, y) != before.pixel(175, y));
+    for (const int x : {50, 280})
+        QCOMPARE(during.pixel(x, y), before.pixel(x, y));
+    QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(250, y));
+    const QImage after = view->grab().toImage();
+    QCOMPARE(after.pixel(100, y), before.pixel(100, y));
+    QCOMPARE(after.pixel(175, y), before.pixel(175, y));
+    QCOMPARE(w.fields(), QStringList({"00:00:01:000", "00:00:02:500"}));
 }
 
 void TimelineTest::edgeDragsRetimeWithinTheNeighbours() {
@@ -280,10 +319,46 @@ void TimelineTest::positionLineMovesOnWhilePlaying() {
     QCOMPARE(w.timeline.view->shownPosition(), paused);
     QVERIFY(paused >= 2.02 && paused < 2.1);
     // Kept centred while it moves.
-    w.timeline.followCheck->click();
+    QVERIFY(w.timeline.followCheck->isChecked());
     w.player->position = 30.0;
     const TimelineView& view = *w.timeline.view;
     QCOMPARE(view.xOf(30.0), view.width() / 2);
+}
+
+void TimelineTest::followsTheVideoByDefaultAndRemembersTheChoice() {
+    const auto inView = [](const TimelineView& view, double seconds) {
+        return view.xOf(seconds) >= 0 && view.xOf(seconds) < view.width();
+    };
+    {
+        Timeline w;
+        const TimelineView& view = *w.timeline.view;
+        QVERIFY(w.timeline.followCheck->isChecked());
+        w.add("00:01:00:000", "00:01:02:000", "far");
+        w.controls.loadRowButton->click();
+        QVERIFY(inView(view, 60.0));
+        w.dialogs.inputAnswers.push_back(QString("600"));
+        w.controls.gotoPositionButton->click();
+        QVERIFY(inView(view, 600.0));
+        // Centred while it plays.
+        w.player->setPaused(false);
+        w.player->position = 700.0;
+        QVERIFY(qAbs(view.xOf(view.shownPosition()) - view.width() / 2) <= 1);
+        w.player->setPaused(true);
+        // A click moves the position and leaves the view where it is.
+        const double start = view.viewStart();
+        QTest::mouseClick(w.timeline.view, Qt::LeftButton, {}, QPoint(view.width() * 3 / 4, 60));
+        QCOMPARE(view.viewStart(), start);
+        QCOMPARE(w.dialogs.log,
+                 QStringList({"input: New Position | Please enter the new position: | 60"}));
+        w.timeline.followCheck->click();
+    }
+    // Turned off, it stays off in the next run.
+    Timeline again;
+    QVERIFY(!again.timeline.followCheck->isChecked());
+    again.add("00:06:40:000", "00:06:41:000", "far");
+    again.timeline.view->setView(100, kPerPixel);
+    again.player->position = 300.0;
+    QVERIFY(!inView(*again.timeline.view, 300.0));
 }
 
 void TimelineTest::wheelZoomsAroundThePointerAndDragsMoveTheView() {
@@ -433,6 +508,24 @@ void TimelineTest::videoWithoutSoundShowsTheLine() {
         QCOMPARE(w.fields(), QStringList({"00:00:01:000", "00:00:02:000"}));
         QCOMPARE(w.dialogs.log, QStringList({"open"}));
     }
+}
+
+void TimelineTest::findSceneCutsSaysWhenDoneAndHowMany() {
+    // Two seconds of the moving test picture, then colour bars: one cut, and no sound.
+    const QString clip = m_folder.filePath("cut.avi");
+    const std::string failed =
+        runFfmpeg({"-f", "lavfi", "-i", "testsrc=duration=2:size=160x120:rate=25", "-f", "lavfi",
+                   "-i", "smptebars=duration=2:size=160x120:rate=25", "-filter_complex",
+                   "[0:v][1:v]concat=n=2:v=1:a=0", "-c:v", "mpeg4", "-g", "250", "-bf", "0",
+                   QFile::encodeName(clip).toStdString()});
+    QVERIFY2(failed.empty(), failed.c_str());
+    Timeline w;
+    w.openVideo(clip);
+    w.timeline.sceneCutsButton->click();
+    QTRY_COMPARE_WITH_TIMEOUT(w.timeline.statusLabel->text(),
+                              QString("No audio in this file; Scene cuts found: 1"), 20000);
+    QCOMPARE(w.timeline.video.sceneCuts().size(), 1u);
+    QCOMPARE(w.dialogs.log, QStringList({"open"}));
 }
 
 void TimelineTest::waveformFillsIn() {

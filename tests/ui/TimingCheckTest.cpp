@@ -7,7 +7,9 @@
 
 #include "ui/ApplicationSetup.h"
 #include "ui/TimingFindingsModel.h"
+#include "ui/WindowPlacement.h"
 
+#include <QHeaderView>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -88,6 +90,9 @@ private slots:
     void rules_data();
     void rules();
     void opensFromTheViewMenuAsAWindowOfItsOwn();
+    void opensBesideTheMainWindowInsideTheScreen_data();
+    void opensBesideTheMainWindowInsideTheScreen();
+    void reasonsShowWhole();
     void followsTheListOncePerTurnWhileShown();
     void doesNothingWhileClosed();
     void limitsAreEditedAndKept();
@@ -203,7 +208,8 @@ void TimingCheckTest::opensFromTheViewMenuAsAWindowOfItsOwn() {
     TimingCheckControls& check = w.showCheck();
     QVERIFY(check.window.isWindow());
     QCOMPARE(check.window.windowTitle(), QString("Timing check - Vantrel"));
-    QCOMPARE(check.window.frameGeometry().left(), w.window->frameGeometry().right() + 1);
+    // Beside the main window where the screen has room; here it has none on either side.
+    QVERIFY(w.window->screen()->availableGeometry().contains(check.window.frameGeometry()));
     QCOMPARE(w.model().columnCount(), 4);
     QStringList headers;
     for (int column = 0; column < 4; ++column)
@@ -223,6 +229,47 @@ void TimingCheckTest::opensFromTheViewMenuAsAWindowOfItsOwn() {
     w.showCheck();
     QCOMPARE(w.window->findChildren<TimingCheckWindow*>().size(), 1);
     QVERIFY(w.dialogs.log.isEmpty());
+}
+
+void TimingCheckTest::opensBesideTheMainWindowInsideTheScreen_data() {
+    QTest::addColumn<QRect>("main");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QRect>("placed");
+    QTest::newRow("right of it") << QRect(193, 109, 627, 600) << QSize(627, 600)
+                                 << QRect(820, 109, 627, 600);
+    QTest::newRow("left of it") << QRect(1200, 109, 627, 600) << QSize(627, 600)
+                                << QRect(573, 109, 627, 600);
+    QTest::newRow("over it, at the right edge")
+        << QRect(400, 100, 627, 600) << QSize(900, 600) << QRect(1020, 100, 900, 600);
+    QTest::newRow("moved up") << QRect(193, 800, 627, 600) << QSize(627, 600)
+                              << QRect(820, 450, 627, 600);
+    QTest::newRow("made smaller") << QRect(0, 0, 627, 600) << QSize(2000, 1200)
+                                  << QRect(0, 0, 1920, 1050);
+}
+
+void TimingCheckTest::opensBesideTheMainWindowInsideTheScreen() {
+    QFETCH(QRect, main);
+    QFETCH(QSize, size);
+    QFETCH(QRect, placed);
+    QCOMPARE(placedBeside(main, size, QRect(0, 0, 1920, 1050)), placed);
+}
+
+// The reasons column is as wide as the longest reasons it shows.
+void TimingCheckTest::reasonsShowWhole() {
+    CheckWindow w;
+    w.window->show();
+    writeBytes(path("hard.srt"), subtitleFile({{"00:00:01:000", "00:00:01:500", repeated("x", 60)},
+                                               {"00:00:01:520", "00:00:02:000", "ok"}}));
+    w.open(path("hard.srt"));
+    TimingCheckControls& check = w.showCheck();
+    const QString reasons =
+        w.model().index(0, TimingFindingsModel::ReasonsColumn).data().toString();
+    QCOMPARE(reasons, QString("120.0 characters a second; shown only 0.500 s; 0.020 s to the next "
+                              "entry; a line of 60 characters"));
+    QTRY_VERIFY(check.findings->header()->sectionSize(TimingFindingsModel::ReasonsColumn) >
+                check.findings->fontMetrics().horizontalAdvance(reasons));
+    QVERIFY(check.findings->header()->sectionSize(TimingFindingsModel::EntryColumn) >=
+            check.findings->fontMetrics().horizontalAdvance(QStringLiteral("1")));
 }
 
 void TimingCheckTest::followsTheListOncePerTurnWhileShown() {

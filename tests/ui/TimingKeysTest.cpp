@@ -278,12 +278,13 @@ void TimingKeysTest::finishAndStartNextAddsAsAddDoes() {
     if (add.dialogs.log.isEmpty())
         add.controls.addEntryButton->click();
 
+    // Pressed at the end of the entry's second line.
     TestWindow w;
     prepare(w);
     const int entries = w.document.count();
     showActive(*w.window);
-    w.controls.firstLineEdit->setFocus();
-    press(w.controls.firstLineEdit, Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_Return);
+    w.controls.secondLineEdit->setFocus();
+    press(w.controls.secondLineEdit, Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_Return);
 
     QCOMPARE(outcome(w), outcome(add));
     QCOMPARE(w.document.count(), entries + (added ? 1 : 0));
@@ -297,7 +298,9 @@ void TimingKeysTest::finishAndStartNextAddsAsAddDoes() {
         QCOMPARE(w.controls.firstLineEdit->text(), text);
         QCOMPARE(w.controls.secondLineEdit->text(), QString("second"));
     }
-    QCOMPARE(QApplication::focusWidget(), w.controls.firstLineEdit);
+    // The next entry is typed from its first line; a refused one is corrected where it was.
+    QCOMPARE(QApplication::focusWidget(),
+             added ? w.controls.firstLineEdit : w.controls.secondLineEdit);
 }
 
 // Two frames of a 24 fps video are 83 ms; without a video, 80.

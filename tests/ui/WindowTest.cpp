@@ -1,6 +1,7 @@
 #include "tests/ui/TestWindow.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>

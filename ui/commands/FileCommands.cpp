@@ -19,7 +19,9 @@
 #include "ui/commands/Outcomes.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QWidget>
 
 #include <algorithm>
@@ -92,15 +94,25 @@ void exportSubtitle(CommandContext& c) {
     QStringList filters;
     for (const auto& format : formats)
         filters << QString::fromLatin1(format.filter);
+    // The list's own file, else the video's, named for the format chosen.
+    QString suggested = QFile::decodeName(QByteArray::fromStdString(c.recovery->source()));
+    if (suggested.isEmpty())
+        suggested = c.video->fileName();
+    if (!suggested.isEmpty()) {
+        const QFileInfo file(suggested);
+        suggested = file.absoluteDir().filePath(file.completeBaseName());
+    }
     int filter = 0;
-    const QString name = c.dialogs.exportFileName(filters, filter);
+    const QString name = c.dialogs.exportFileName(suggested, filters, filter);
     if (name.isEmpty())
         return;
     const ExportTarget target =
         exportTarget(fileName(name), formats[std::clamp(filter, 0, 2)].format);
     if (nameIsTaken(target.fileName) && !ask(c, messages::kConfirmOverwrite))
         return;
-    c.document.exportTo(target.fileName, target.format);
+    if (const std::string left = c.document.exportTo(target.fileName, target.format).notice();
+        !left.empty())
+        tell(c, left);
 }
 
 void importSubtitle(CommandContext& c) {
@@ -112,7 +124,23 @@ void importSubtitle(CommandContext& c) {
         return;
     // Read first: a file that cannot be imported leaves the list and the fields as they were.
     const std::string file = fileName(name);
-    ImportedSubtitles imported = media.importSubtitles(file, c.document.charsetFallback());
+    int track = 0;
+    if (const std::vector<SubtitleTrack> tracks = media.subtitleTracks(file); tracks.size() > 1) {
+        QStringList shown;
+        int preselected = -1;
+        for (const SubtitleTrack& t : tracks) {
+            shown << text(t.description()) +
+                         (t.isDefault ? text(labels::kDefaultTrack) : QString());
+            if (t.isDefault && preselected < 0)
+                preselected = static_cast<int>(shown.size()) - 1;
+        }
+        const std::optional<int> chosen =
+            c.dialogs.chooseSubtitleTrack(shown, std::max(0, preselected));
+        if (!chosen || *chosen < 0 || *chosen >= static_cast<int>(tracks.size()))
+            return;
+        track = tracks[static_cast<std::size_t>(*chosen)].number;
+    }
+    ImportedSubtitles imported = media.importSubtitles(file, c.document.charsetFallback(), track);
     c.fields->clear();
     c.document.takeImported(std::move(imported.entries));
     c.recovery->matchesFile(file);

@@ -12,6 +12,7 @@
 #include "ui/commands/CommandContext.h"
 #include "ui/commands/Outcomes.h"
 
+#include <QLineEdit>
 #include <algorithm>
 
 namespace {
@@ -59,13 +60,15 @@ void replaceSelectedRow(CommandContext& c) {
         c.table->showEntries();
 }
 
-// The finish taken from the player and the entry added; the next one starts two frames later.
+// The finish taken from the player and the entry added; the next one starts two frames later, and
+// its text is typed from its first line, wherever the last one was finished.
 void finishAndStartNext(CommandContext& c) {
     c.fields->showFinish(c.player.currentPosition());
     if (!addEntry(c))
         return;
     c.fields->showStart(nextStartAfter(c.fields->finishSeconds(), c.video->frameRate()));
     c.fields->clearTexts();
+    c.fields->firstLine()->setFocus(Qt::OtherFocusReason);
 }
 
 constexpr Command kCommands[] = {

@@ -48,7 +48,7 @@ constexpr Command kCommands[] = {
     {.name = "follow",
      .caption = labels::kKeepCentred,
      .keys = {Qt::Key_F},
-     .toggle = [](CommandContext& c, bool on) { c.timeline->view()->setFollowing(on); }},
+     .toggle = [](CommandContext& c, bool on) { c.timeline->setFollowing(on); }},
     {.name = "sonogram", .caption = labels::kSonogram, .keys = {Qt::Key_S}, .toggle = showSonogram},
     {.name = "sceneCuts",
      .caption = labels::kFindSceneCuts,
