@@ -1,10 +1,13 @@
 #include "analysis/MediaFile.h"
 
+#include "formats/InputSource.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 }
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -12,32 +15,46 @@ extern "C" {
 #include <memory>
 
 MediaFile::MediaFile(const std::string& fileName, const std::atomic<bool>& cancel) {
-    // Opening a FIFO or a device could wait for ever, out of reach of `cancel`.
+    // Opened without waiting, and read only once it is known to be a regular file: a FIFO or a
+    // device could wait for ever, out of reach of `cancel`.
+    m_file = Fd(::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     struct stat status {};
-    if (::stat(fileName.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+    if (!m_file.valid() || ::fstat(m_file.get(), &status) != 0 || !S_ISREG(status.st_mode))
         throw MediaError("not a regular file: " + fileName);
+    m_source = std::make_unique<FileSource>(m_file.get(), &cancel);
+    try {
+        open(fileName, cancel);
+    } catch (...) {
+        avformat_close_input(&m_context);
+        freeInput(m_io);
+        throw;
+    }
+}
+
+void MediaFile::open(const std::string& fileName, const std::atomic<bool>& cancel) {
+    m_io = inputOver(*m_source);
+    // Only the file itself is read: a playlist or a concatenation in it would have FFmpeg open
+    // whatever it names, a FIFO that never answers or an address on the network among them.
+    const AVInputFormat* format = nullptr;
+    if (av_probe_input_buffer2(m_io, &format, fileName.c_str(), nullptr, 0, 0) < 0 || !format)
+        throw MediaError("not a media file: " + fileName);
+    if (opensOtherInputs(format->name))
+        throw MediaError("a file that names other files: " + fileName);
     m_context = avformat_alloc_context();
     if (!m_context)
         throw MediaError("out of memory");
+    readOnlyFrom(*m_context, m_io);
     m_context->interrupt_callback.callback = &MediaFile::interrupted;
     m_context->interrupt_callback.opaque = const_cast<std::atomic<bool>*>(&cancel);
-    // Only files: a name must never make the demuxer open a network address, and a colon in it
-    // names no protocol.
-    AVDictionary* options = nullptr;
-    av_dict_set(&options, "protocol_whitelist", "file", 0);
-    const std::string url = "file:" + fileName;
-    const int opened = avformat_open_input(&m_context, url.c_str(), nullptr, &options);
-    av_dict_free(&options);
-    if (opened < 0) // the context is freed then
+    if (avformat_open_input(&m_context, fileName.c_str(), format, nullptr) < 0) // frees it
         throw MediaError("cannot open " + fileName);
-    if (avformat_find_stream_info(m_context, nullptr) < 0) {
-        avformat_close_input(&m_context);
+    if (avformat_find_stream_info(m_context, nullptr) < 0)
         throw MediaError("no streams in " + fileName);
-    }
 }
 
 MediaFile::~MediaFile() {
     avformat_close_input(&m_context);
+    freeInput(m_io);
 }
 
 int MediaFile::interrupted(void* cancel) {

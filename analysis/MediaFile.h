@@ -1,9 +1,11 @@
 #pragma once
 
 #include "analysis/MediaFacts.h"
+#include "core/FileDescriptor.h"
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -12,6 +14,8 @@ struct AVCodec;
 struct AVCodecContext;
 struct AVFormatContext;
 struct AVFrame;
+struct AVIOContext;
+class FileSource;
 
 // Why a file could not be analysed; the window shows its own line instead of this text.
 class MediaError : public std::runtime_error {
@@ -19,7 +23,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// An opened media file, its demuxer ready. Every wait on the file ends once `cancel` is set.
+// An opened media file, its demuxer ready: the one regular file named, never a file or an address
+// named inside it. Every wait on the file ends once `cancel` is set.
 // Times are given as the player counts them: from the file's start time.
 class MediaFile {
 public:
@@ -49,10 +54,14 @@ public:
     MediaFacts facts();
 
 private:
+    void open(const std::string& fileName, const std::atomic<bool>& cancel);
     static int interrupted(void* cancel);
     // Only that stream's packets are read from now on.
     void readOnly(int stream);
     void seekToStart(int stream);
 
+    Fd m_file;
+    std::unique_ptr<FileSource> m_source;
+    AVIOContext* m_io = nullptr;
     AVFormatContext* m_context = nullptr;
 };

@@ -9,6 +9,7 @@
 #include "formats/AssText.h"
 #include "formats/HtmlText.h"
 #include "formats/ImportError.h"
+#include "formats/InputSource.h"
 #include "formats/TextFileDecoding.h"
 #include "formats/WebVttText.h"
 
@@ -32,7 +33,6 @@ extern "C" {
 namespace {
 
 constexpr std::size_t kSniffSize = 64 << 10;
-constexpr int kIoBufferSize = 64 << 10;
 
 // The demuxers that read subtitle files, and the containers whose tracks are looked at. Any
 // other guess (a playlist, raw text, an image) counts as a file with nothing to import.
@@ -67,94 +67,6 @@ std::string withName(std::string_view message, std::string_view name) {
     return text;
 }
 
-// Where FFmpeg reads from: bytes in memory, or an open regular file.
-class Source {
-public:
-    virtual ~Source() = default;
-    virtual int read(std::uint8_t* to, int size) = 0;
-    virtual std::int64_t seek(std::int64_t offset, int whence) = 0;
-};
-
-class MemorySource : public Source {
-public:
-    explicit MemorySource(std::string_view bytes) : m_bytes(bytes) {}
-
-    int read(std::uint8_t* to, int size) override {
-        const std::size_t n = std::min(static_cast<std::size_t>(size), m_bytes.size() - m_pos);
-        if (n == 0)
-            return AVERROR_EOF;
-        std::memcpy(to, m_bytes.data() + m_pos, n);
-        m_pos += n;
-        return static_cast<int>(n);
-    }
-    std::int64_t seek(std::int64_t offset, int whence) override {
-        const auto size = static_cast<std::int64_t>(m_bytes.size());
-        std::int64_t at = offset;
-        if (whence == AVSEEK_SIZE)
-            return size;
-        if (whence == SEEK_CUR)
-            at += static_cast<std::int64_t>(m_pos);
-        else if (whence == SEEK_END)
-            at += size;
-        if (at < 0 || at > size)
-            return AVERROR(EINVAL);
-        m_pos = static_cast<std::size_t>(at);
-        return at;
-    }
-
-private:
-    std::string_view m_bytes;
-    std::size_t m_pos = 0;
-};
-
-class FileSource : public Source {
-public:
-    explicit FileSource(int fd) : m_fd(fd) {}
-
-    int read(std::uint8_t* to, int size) override {
-        for (;;) {
-            const ssize_t n = ::read(m_fd, to, static_cast<std::size_t>(size));
-            if (n > 0)
-                return static_cast<int>(n);
-            if (n == 0)
-                return AVERROR_EOF;
-            if (errno != EINTR) {
-                m_error = errno;
-                return AVERROR(errno);
-            }
-        }
-    }
-    std::int64_t seek(std::int64_t offset, int whence) override {
-        if (whence == AVSEEK_SIZE) {
-            struct stat st {};
-            return ::fstat(m_fd, &st) == 0 ? st.st_size : AVERROR(errno);
-        }
-        const off_t at = ::lseek(m_fd, offset, whence);
-        return at < 0 ? AVERROR(errno) : at;
-    }
-    // The errno of a failed read, or 0.
-    int error() const { return m_error; }
-
-private:
-    int m_fd;
-    int m_error = 0;
-};
-
-int readSource(void* source, std::uint8_t* to, int size) {
-    return static_cast<Source*>(source)->read(to, size);
-}
-
-std::int64_t seekSource(void* source, std::int64_t offset, int whence) {
-    if (whence & AVSEEK_SIZE)
-        whence = AVSEEK_SIZE;
-    return static_cast<Source*>(source)->seek(offset, whence & ~AVSEEK_FORCE);
-}
-
-// A demuxer never opens another file or a URL named inside the one being imported.
-int refuseToOpen(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**) {
-    return AVERROR(EPERM);
-}
-
 // FFmpeg's objects, freed whatever way the import ends.
 struct Demuxer {
     AVIOContext* io = nullptr;
@@ -166,9 +78,7 @@ struct Demuxer {
         av_packet_free(&packet);
         avcodec_free_context(&decoder);
         avformat_close_input(&format);
-        if (io)
-            av_freep(&io->buffer);
-        avio_context_free(&io);
+        freeInput(io);
     }
 };
 
@@ -467,15 +377,8 @@ int textTrack(const AVFormatContext& format, int requested, ImportReport* report
 }
 
 // Reads from `source` through FFmpeg's buffer.
-void openIo(Demuxer& d, Source& source) {
-    auto* buffer = static_cast<std::uint8_t*>(av_malloc(kIoBufferSize));
-    if (!buffer)
-        throw std::bad_alloc();
-    d.io = avio_alloc_context(buffer, kIoBufferSize, 0, &source, readSource, nullptr, seekSource);
-    if (!d.io) {
-        av_free(buffer);
-        throw std::bad_alloc();
-    }
+void openIo(Demuxer& d, InputSource& source) {
+    d.io = inputOver(source);
 }
 
 // Opens the input as `format`, its streams told apart.
@@ -484,9 +387,7 @@ void openInput(Demuxer& d, const std::string& fileName, const AVInputFormat* for
     d.packet = av_packet_alloc();
     if (!d.format || !d.packet)
         throw std::bad_alloc();
-    d.format->pb = d.io;
-    d.format->flags |= AVFMT_FLAG_CUSTOM_IO;
-    d.format->io_open = refuseToOpen;
+    readOnlyFrom(*d.format, d.io);
     if (const int failed = avformat_open_input(&d.format, fileName.c_str(), format, nullptr);
         failed < 0) {
         // avformat_open_input frees the context when it fails.
@@ -607,7 +508,7 @@ const AVInputFormat* probe(Demuxer& d, const std::string& fileName, bool text,
 
 // `textRead` is what FFmpeg reads when the file is a text file, empty otherwise; `requested` the
 // text track to read (see textTrack).
-ImportedSubtitles demux(Source& source, const std::string& fileName, bool text,
+ImportedSubtitles demux(InputSource& source, const std::string& fileName, bool text,
                         std::string_view textRead, int requested) {
     Demuxer d;
     openIo(d, source);
@@ -747,7 +648,7 @@ std::vector<SubtitleTrack> subtitleTracks(const std::string& fileName) {
     readUpTo(file.get(), bytes, kSniffSize, fileName);
     if (looksLikeText(bytes))
         return {};
-    return readingContainer(file.get(), fileName, [&](Source& source) {
+    return readingContainer(file.get(), fileName, [&](InputSource& source) {
         Demuxer d;
         openIo(d, source);
         bool guessedSubRip = false;
@@ -769,7 +670,7 @@ ImportedSubtitles importSubtitles(const std::string& fileName, const CharsetFall
     std::string bytes;
     const bool more = readUpTo(fd, bytes, kSniffSize, fileName);
     if (!looksLikeText(bytes)) {
-        return readingContainer(fd, fileName, [&](Source& source) {
+        return readingContainer(fd, fileName, [&](InputSource& source) {
             return demux(source, fileName, false, {}, track);
         });
     }
