@@ -17,9 +17,53 @@
 namespace {
 
 constexpr char kMagic[8] = {'V', 'N', 'T', 'R', 'A', 'N', 'L', '1'};
-constexpr std::uint32_t kVersion = 1;
+// 2: the peaks with the runs of columns they store.
+constexpr std::uint32_t kVersion = 2;
 // A hundred hours of peak columns: a count above any real one marks a damaged file.
-constexpr std::uint64_t kMostItems = 100ull * 3600 * AudioPeaks::kColumnsPerSecond;
+constexpr std::uint64_t kMostColumns = 100ull * 3600 * AudioPeaks::kColumnsPerSecond;
+constexpr std::uint64_t kMostItems = kMostColumns * sizeof(PeakColumn);
+// A container's stated length is rounded, and its sound may run a little past its picture.
+constexpr double kLengthSlackSeconds = 2;
+
+// The peaks as kept: the count of columns on the timeline, the number of runs, the runs, then
+// the stored columns.
+std::vector<unsigned char> peaksBytes(const StoredPeaks& peaks) {
+    const std::uint64_t head[2] = {peaks.count, peaks.runs.size()};
+    std::vector<unsigned char> bytes(sizeof head + peaks.runs.size() * sizeof(ColumnRun) +
+                                     peaks.columns.size() * sizeof(PeakColumn));
+    unsigned char* at = bytes.data();
+    const auto put = [&](const void* from, std::size_t size) {
+        if (size > 0)
+            std::memcpy(at, from, size);
+        at += size;
+    };
+    put(head, sizeof head);
+    put(peaks.runs.data(), peaks.runs.size() * sizeof(ColumnRun));
+    put(peaks.columns.data(), peaks.columns.size() * sizeof(PeakColumn));
+    return bytes;
+}
+
+std::optional<StoredPeaks> peaksFrom(const std::vector<unsigned char>& bytes) {
+    std::uint64_t head[2] = {};
+    if (bytes.size() < sizeof head)
+        return std::nullopt;
+    std::memcpy(head, bytes.data(), sizeof head);
+    const std::size_t rest = bytes.size() - sizeof head;
+    if (head[1] > rest / sizeof(ColumnRun) ||
+        (rest - head[1] * sizeof(ColumnRun)) % sizeof(PeakColumn) != 0)
+        return std::nullopt;
+    StoredPeaks peaks;
+    peaks.count = head[0];
+    peaks.runs.resize(head[1]);
+    peaks.columns.resize((rest - head[1] * sizeof(ColumnRun)) / sizeof(PeakColumn));
+    const unsigned char* at = bytes.data() + sizeof head;
+    if (!peaks.runs.empty())
+        std::memcpy(peaks.runs.data(), at, peaks.runs.size() * sizeof(ColumnRun));
+    at += peaks.runs.size() * sizeof(ColumnRun);
+    if (!peaks.columns.empty())
+        std::memcpy(peaks.columns.data(), at, peaks.columns.size() * sizeof(PeakColumn));
+    return peaks;
+}
 
 struct Header {
     char magic[8];
@@ -142,13 +186,20 @@ void AnalysisCache::keep(const char* kind, const FileIdentity& video, const void
     }
 }
 
-std::optional<std::vector<PeakColumn>> AnalysisCache::peaks(const FileIdentity& video) const {
-    const auto bytes = load("peaks", video, sizeof(PeakColumn));
+std::optional<StoredPeaks> AnalysisCache::peaks(const FileIdentity& video, double duration) const {
+    const auto bytes = load("peaks", video, 1);
     if (!bytes)
         return std::nullopt;
-    std::vector<PeakColumn> columns(bytes->size() / sizeof(PeakColumn));
-    std::memcpy(columns.data(), bytes->data(), bytes->size());
-    return columns;
+    std::optional<StoredPeaks> peaks = peaksFrom(*bytes);
+    // A file of more columns than the video has sound for is no reading of that video.
+    const double longest = duration > 0
+                               ? (duration + kLengthSlackSeconds) * AudioPeaks::kColumnsPerSecond
+                               : static_cast<double>(kMostColumns);
+    if (!peaks || static_cast<double>(peaks->count) > longest ||
+        peaks->columns.size() > kMostColumns ||
+        !ColumnRuns::consistent(peaks->runs, peaks->columns.size(), peaks->count))
+        return std::nullopt;
+    return peaks;
 }
 
 std::optional<std::vector<double>> AnalysisCache::sceneCuts(const FileIdentity& video) const {
@@ -163,9 +214,13 @@ std::optional<std::vector<double>> AnalysisCache::sceneCuts(const FileIdentity& 
     return cuts;
 }
 
-void AnalysisCache::keepPeaks(const FileIdentity& video,
-                              const std::vector<PeakColumn>& peaks) const noexcept {
-    keep("peaks", video, peaks.data(), peaks.size(), sizeof(PeakColumn));
+void AnalysisCache::keepPeaks(const FileIdentity& video, const StoredPeaks& peaks) const noexcept {
+    try {
+        const std::vector<unsigned char> bytes = peaksBytes(peaks);
+        keep("peaks", video, bytes.data(), bytes.size(), 1);
+    } catch (...) {
+        // The next opening decodes again.
+    }
 }
 
 void AnalysisCache::keepSceneCuts(const FileIdentity& video,

@@ -32,10 +32,12 @@ public:
     // An empty folder keeps nothing.
     explicit AnalysisCache(std::string folder) : m_folder(std::move(folder)) {}
 
-    std::optional<std::vector<PeakColumn>> peaks(const FileIdentity& video) const;
+    // The peaks kept for the video, when they agree with its length as its container states it
+    // (0 when it states none).
+    std::optional<StoredPeaks> peaks(const FileIdentity& video, double duration) const;
     std::optional<std::vector<double>> sceneCuts(const FileIdentity& video) const;
     // A failure to keep a result is no failure of the analysis: these never raise.
-    void keepPeaks(const FileIdentity& video, const std::vector<PeakColumn>& peaks) const noexcept;
+    void keepPeaks(const FileIdentity& video, const StoredPeaks& peaks) const noexcept;
     void keepSceneCuts(const FileIdentity& video, const std::vector<double>& cuts) const noexcept;
 
     // Where the results of that kind for that video are kept; empty without a folder.

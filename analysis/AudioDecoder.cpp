@@ -81,9 +81,11 @@ void AudioDecoder::decode(MediaFile& file, const std::atomic<bool>& cancel,
         if (channels <= 0 || f.nb_samples <= 0 || f.sample_rate <= 0)
             return;
         AudioBlock block;
+        // Past any real stream's end a time stamp is taken as that end, so no count overflows.
         block.startSeconds = f.best_effort_timestamp == AV_NOPTS_VALUE
                                  ? -1
-                                 : file.secondsOf(audio, f.best_effort_timestamp);
+                                 : std::min(file.secondsOf(audio, f.best_effort_timestamp),
+                                            AudioBlock::kLatestStartSeconds);
         block.sampleRate = m_monoRate > 0 ? m_monoRate : f.sample_rate;
         block.channels = m_monoRate > 0 ? 1 : channels;
         if (m_monoRate <= 0 && f.format == AV_SAMPLE_FMT_FLTP) {

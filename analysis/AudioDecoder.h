@@ -7,6 +7,9 @@ class MediaFile;
 
 // Samples as planes of floats, one plane per channel.
 struct AudioBlock {
+    // A time stamp later than any real stream reaches is taken as this, so no count overflows.
+    static constexpr double kLatestStartSeconds = 1e9;
+
     const float* const* planes = nullptr;
     int channels = 0;
     int samples = 0;

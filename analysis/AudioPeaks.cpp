@@ -21,10 +21,34 @@ void AudioPeaks::reserve(std::size_t columns) {
 
 void AudioPeaks::append(const PeakColumn* columns, std::size_t n) {
     const std::lock_guard lock(m_mutex);
+    appendLocked(columns, n);
+}
+
+void AudioPeaks::appendLocked(const PeakColumn* columns, std::size_t n) {
+    m_runs.append(m_columns.size(), n);
     for (std::size_t i = 0; i < n; ++i) {
         m_columns.push_back(columns[i]);
         addToCoarse(columns[i]);
     }
+}
+
+void AudioPeaks::skip(std::size_t n) {
+    const std::lock_guard lock(m_mutex);
+    m_runs.skip(n);
+}
+
+void AudioPeaks::restore(const StoredPeaks& kept) {
+    const std::lock_guard lock(m_mutex);
+    m_columns.clear();
+    m_coarse.clear();
+    m_runs.clear();
+    for (std::size_t i = 0; i < kept.runs.size(); ++i) {
+        const std::size_t end =
+            i + 1 < kept.runs.size() ? kept.runs[i + 1].stored : kept.columns.size();
+        m_runs.skip(kept.runs[i].column - m_runs.count());
+        appendLocked(kept.columns.data() + kept.runs[i].stored, end - kept.runs[i].stored);
+    }
+    m_runs.skip(kept.count - std::min<std::uint64_t>(kept.count, m_runs.count()));
 }
 
 void AudioPeaks::addToCoarse(const PeakColumn& column) {
@@ -41,16 +65,11 @@ void AudioPeaks::addToCoarse(const PeakColumn& column) {
 
 std::size_t AudioPeaks::count() const {
     const std::lock_guard lock(m_mutex);
-    return m_columns.size();
+    return m_runs.count();
 }
 
-PeakColumn AudioPeaks::span(std::size_t first, std::size_t last) const {
-    const std::lock_guard lock(m_mutex);
-    last = std::min(last, m_columns.size());
-    if (first >= last)
-        return {};
-    std::uint16_t peak = 0;
-    double squares = 0;
+void AudioPeaks::spanStored(std::size_t first, std::size_t last, std::uint16_t& peak,
+                            double& squares) const {
     const auto take = [&](const PeakColumn& column, double weight) {
         peak = std::max(peak, column.peak);
         squares += square(column.rms) * weight;
@@ -69,15 +88,30 @@ PeakColumn AudioPeaks::span(std::size_t first, std::size_t last) const {
         for (std::size_t i = first; i < last; ++i)
             take(m_columns[i], 1);
     }
+}
+
+PeakColumn AudioPeaks::span(std::size_t first, std::size_t last) const {
+    const std::lock_guard lock(m_mutex);
+    last = std::min(last, m_runs.count());
+    if (first >= last)
+        return {};
+    std::uint16_t peak = 0;
+    double squares = 0;
+    // What lies between the runs is silence.
+    m_runs.forEachStored(first, last, m_columns.size(),
+                         [&](std::size_t from, std::size_t to, std::size_t) {
+                             spanStored(from, to, peak, squares);
+                         });
     return {peak, toPeakScale(std::sqrt(squares / static_cast<double>(last - first)))};
 }
 
-std::vector<PeakColumn> AudioPeaks::columns() const {
+StoredPeaks AudioPeaks::stored() const {
     const std::lock_guard lock(m_mutex);
-    return m_columns;
+    return {m_columns, m_runs.runs(), m_runs.count()};
 }
 
 std::size_t AudioPeaks::memoryBytes() const {
     const std::lock_guard lock(m_mutex);
-    return (m_columns.capacity() + m_coarse.capacity()) * sizeof(PeakColumn);
+    return (m_columns.capacity() + m_coarse.capacity()) * sizeof(PeakColumn) +
+           m_runs.runs().capacity() * sizeof(ColumnRun);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "analysis/ColumnRuns.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -21,6 +23,16 @@ inline std::uint16_t toPeakScale(double fraction) {
     return static_cast<std::uint16_t>(std::lround(std::clamp(fraction, 0.0, 1.0) * 65535.0));
 }
 
+// The columns as they are kept between runs: those stored, where they stand, and how many
+// columns the timeline has in all.
+struct StoredPeaks {
+    std::vector<PeakColumn> columns;
+    std::vector<ColumnRun> runs;
+    std::uint64_t count = 0;
+
+    friend bool operator==(const StoredPeaks&, const StoredPeaks&) = default;
+};
+
 // The waveform of a video's sound, a column per 1/kColumnsPerSecond of a second from the start,
 // filled by one thread while another draws it. Four bytes a column: two hours take 5.5 MiB.
 class AudioPeaks {
@@ -31,21 +43,31 @@ public:
 
     void reserve(std::size_t columns);
     void append(const PeakColumn* columns, std::size_t n);
+    // `n` columns of silence, which take no room.
+    void skip(std::size_t n);
+    // Replaces what is there with what was kept.
+    void restore(const StoredPeaks& kept);
 
+    // Columns on the timeline, silence skipped included.
     std::size_t count() const;
     // The loudest peak and the RMS over columns [first, last), clipped to those there are.
     PeakColumn span(std::size_t first, std::size_t last) const;
-    // Every column, for the cache.
-    std::vector<PeakColumn> columns() const;
+    // What is kept for the next opening.
+    StoredPeaks stored() const;
     // The bytes held, for the benchmarks.
     std::size_t memoryBytes() const;
 
 private:
+    void appendLocked(const PeakColumn* columns, std::size_t n);
     void addToCoarse(const PeakColumn& column);
+    // The loudest peak and the sum of squares of stored columns [first, last).
+    void spanStored(std::size_t first, std::size_t last, std::uint16_t& peak,
+                    double& squares) const;
 
     mutable std::mutex m_mutex;
     std::vector<PeakColumn> m_columns;
-    // Per kCoarseStep columns: the loudest peak and the RMS; the last one may be partial.
+    // Per kCoarseStep stored columns: the loudest peak and the RMS; the last one may be partial.
     std::vector<PeakColumn> m_coarse;
     double m_coarseSquares = 0;
+    ColumnRuns m_runs;
 };

@@ -9,6 +9,8 @@ namespace {
 
 constexpr std::size_t kBatch = 2048;
 constexpr std::int64_t kPerSecond = AudioPeaks::kColumnsPerSecond;
+// A gap of up to a second is stored as silent columns, a longer one skipped.
+constexpr std::int64_t kStoredGap = kPerSecond;
 
 } // namespace
 
@@ -28,11 +30,15 @@ void PeakBuilder::add(const AudioBlock& block) {
             std::max<std::int64_t>(0, m_originSamples * kPerSecond / m_rate);
         if (column > m_columnsDone && m_inColumn > 0)
             closeColumn();
+        if (column - m_columnsDone > kStoredGap) {
+            // However far the clock jumps, the silence in between takes no room and no time.
+            flush();
+            m_peaks.skip(static_cast<std::size_t>(column - m_columnsDone));
+            m_columnsDone = column;
+        }
         while (m_columnsDone < column) {
             m_pending.push_back({});
             ++m_columnsDone;
-            if (m_pending.size() >= kBatch)
-                flush();
         }
     }
     std::int64_t s = 0;

@@ -8,7 +8,8 @@
 struct AudioBlock;
 
 // Turns decoded sound into the columns of AudioPeaks, each column at its time: silence before
-// the first sample and in gaps of the stream is counted as silence.
+// the first sample and in gaps of the stream is counted as silence, and a long gap is skipped, so
+// what is kept grows with the sound decoded, never with how far its time stamps reach.
 class PeakBuilder {
 public:
     explicit PeakBuilder(AudioPeaks& peaks) : m_peaks(peaks) {}

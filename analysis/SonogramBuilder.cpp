@@ -78,16 +78,30 @@ void SonogramBuilder::add(const AudioBlock& block) {
     // Silence up to the first sample and through a gap of the stream, as the waveform counts
     // it, so each column stays at its time.
     const std::int64_t at = std::llround(block.startSeconds * kSampleRate);
-    if (block.startSeconds >= 0 && (!m_started || at - m_samples > kGapSamples)) {
-        while (m_samples < at)
-            addSample(0);
-    }
+    if (block.startSeconds >= 0 && (!m_started || at - m_samples > kGapSamples))
+        skipTo(at);
     m_started = true;
     const float* samples = block.planes[0];
     for (int i = 0; i < block.samples; ++i)
         addSample(samples[i]);
     if (m_pending.size() >= kBatch * Sonogram::kBands)
         flush();
+}
+
+void SonogramBuilder::skipTo(std::int64_t at) {
+    // Once the window holds only silence, the columns up to the next sound are silence too: they
+    // are skipped rather than computed, however far the clock jumps.
+    for (std::int64_t fed = 0; m_samples < at && fed < kWindow; ++fed)
+        addSample(0);
+    const std::int64_t lastSilent = (at - kWindow / 2) / kHop;
+    if (m_samples < at && lastSilent >= m_columns) {
+        flush();
+        m_sonogram.skip(static_cast<std::size_t>(lastSilent - m_columns + 1));
+        m_columns = lastSilent + 1;
+        m_samples = std::max(m_samples, at - kWindow);
+    }
+    while (m_samples < at)
+        addSample(0);
 }
 
 void SonogramBuilder::addSample(float sample) {

@@ -27,6 +27,8 @@ public:
 private:
     struct Fft;
 
+    // Silence up to sample `at`.
+    void skipTo(std::int64_t at);
     void addSample(float sample);
     void column();
     void flush();

@@ -5,6 +5,7 @@
 #include "analysis/AudioDecoder.h"
 #include "analysis/PeakBuilder.h"
 #include "analysis/SonogramBuilder.h"
+#include "tests/support/Listener.h"
 #include "tests/support/Programs.h"
 #include "tests/support/TempFolder.h"
 
@@ -183,11 +184,10 @@ TEST(Sonogram, TheToneShowsInItsBandAndSilenceShowsNothing) {
     const int band =
         static_cast<int>(std::floor(Sonogram::kBands * std::log(440 / Sonogram::kLowestHz) /
                                     std::log(Sonogram::kHighestHz / Sonogram::kLowestHz)));
-    analysis.sonogram().read([&](const std::uint8_t* bands, std::size_t columns) {
-        EXPECT_NEAR(static_cast<double>(columns) / Sonogram::kColumnsPerSecond, 4.0, 0.1);
+    analysis.sonogram().read([&](const Sonogram::View& view) {
+        EXPECT_NEAR(static_cast<double>(view.count()) / Sonogram::kColumnsPerSecond, 4.0, 0.1);
         const auto at = [&](double t) {
-            return bands +
-                   static_cast<std::size_t>(t * Sonogram::kColumnsPerSecond) * Sonogram::kBands;
+            return view.column(static_cast<std::size_t>(t * Sonogram::kColumnsPerSecond));
         };
         const std::uint8_t* tone = at(1.5);
         EXPECT_EQ(std::max_element(tone, tone + Sonogram::kBands) - tone, band);
@@ -220,11 +220,12 @@ TEST(Sonogram, FollowsAGapInTheStreamAsTheWaveformDoes) {
 
     const auto loudness = [&](double t) {
         std::uint8_t loudest = 0;
-        sonogram.read([&](const std::uint8_t* all, std::size_t columns) {
-            const auto column = static_cast<std::size_t>(t * Sonogram::kColumnsPerSecond);
-            ASSERT_LT(column, columns);
-            loudest = *std::max_element(all + column * Sonogram::kBands,
-                                        all + (column + 1) * Sonogram::kBands);
+        sonogram.read([&](const Sonogram::View& view) {
+            const auto index = static_cast<std::size_t>(t * Sonogram::kColumnsPerSecond);
+            ASSERT_LT(index, view.count());
+            // A column the gap's silence skipped is no louder than silence.
+            if (const std::uint8_t* column = view.column(index))
+                loudest = *std::max_element(column, column + Sonogram::kBands);
         });
         return loudest;
     };
@@ -254,6 +255,15 @@ TEST(Analysis, FilesWithoutReadableSoundEndAsFailedAndTheRestGoesOn) {
               "");
     const std::string fifo = folder.file("fifo.mp4");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // Files that name others: a FIFO would never answer, and an address would be fetched.
+    const std::string segment = folder.file("segment.ts");
+    ASSERT_EQ(::mkfifo(segment.c_str(), 0600), 0);
+    const Listener listener;
+    const std::string address = "http://127.0.0.1:" + std::to_string(listener.port()) + "/a.ts";
+    const auto playlist = [](const std::string& entry) {
+        return "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:10\n#EXTINF:10.0,\n" + entry +
+               "\n#EXT-X-ENDLIST\n";
+    };
     const struct {
         const char* name;
         std::string file;
@@ -269,6 +279,12 @@ TEST(Analysis, FilesWithoutReadableSoundEndAsFailedAndTheRestGoesOn) {
         // Never opened: opening one would wait for a writer that never comes.
         {"a FIFO", fifo, TaskState::Failed},
         {"no file at all", folder.file("missing.mp4"), TaskState::Failed},
+        {"a playlist of a FIFO", folder.write("list.mp4", playlist(segment)), TaskState::Failed},
+        {"a concatenation of a FIFO",
+         folder.write("concat.mp4", "ffconcat version 1.0\nfile '" + segment + "'\n"),
+         TaskState::Failed},
+        {"a playlist of an address", folder.write("remote.mp4", playlist(address)),
+         TaskState::Failed},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -281,6 +297,59 @@ TEST(Analysis, FilesWithoutReadableSoundEndAsFailedAndTheRestGoesOn) {
         EXPECT_EQ(status.sonogram, TaskState::Failed);
     }
     EXPECT_FALSE(std::filesystem::exists(folder.file("cache")));
+    EXPECT_FALSE(listener.wasCalled());
+}
+
+// Six seconds of a tone whose time stamps jump by 2,000,000 s after the third: the waveform and
+// the sonogram show both halves at their times, and the silence between them costs nothing.
+TEST(Analysis, AJumpOfTheSoundsClockCostsNeitherRoomNorTime) {
+    TempFolder folder;
+    const std::string clip = folder.file("jump.opus");
+    ASSERT_EQ(runFfmpeg({"-f", "lavfi", "-i", "sine=frequency=440:duration=6", "-af",
+                         "asetpts='PTS+if(gte(T,3),2000000/TB,0)'", "-c:a", "libopus", "-b:a",
+                         "64k", clip}),
+              "");
+    constexpr double jump = 2000000;
+    AnalysisWorker analysis(clip, folder.file("cache"));
+    analysis.requestPeaks();
+    analysis.requestSonogram();
+    const MediaAnalysis::Status status = analysed(analysis);
+    ASSERT_EQ(status.peaks, TaskState::Done);
+    ASSERT_EQ(status.sonogram, TaskState::Done);
+
+    const AudioPeaks& peaks = analysis.peaks();
+    EXPECT_NEAR(static_cast<double>(peaks.count()) / AudioPeaks::kColumnsPerSecond, jump + 6, 1);
+    const auto peakAt = [&](double t) {
+        const auto column = static_cast<std::size_t>(t * AudioPeaks::kColumnsPerSecond);
+        return peaks.span(column, column + 1).peak;
+    };
+    EXPECT_GT(peakAt(1.5), 5000);
+    EXPECT_GT(peakAt(jump + 4.5), 5000);
+    EXPECT_EQ(peakAt(1000), 0);
+    EXPECT_GE(peaks.span(0, peaks.count()).peak, peakAt(1.5));
+    // What is held is the six seconds, and the room made ahead for at most four hours.
+    EXPECT_LT(peaks.memoryBytes(), 16u << 20);
+    analysis.sonogram().read([&](const Sonogram::View& view) {
+        EXPECT_NEAR(static_cast<double>(view.count()) / Sonogram::kColumnsPerSecond, jump + 6, 1);
+        EXPECT_EQ(view.column(static_cast<std::size_t>(1000 * Sonogram::kColumnsPerSecond)),
+                  nullptr);
+        for (const double sound : {1.5, jump + 4.5}) {
+            const std::uint8_t* column =
+                view.column(static_cast<std::size_t>(sound * Sonogram::kColumnsPerSecond));
+            ASSERT_NE(column, nullptr) << sound;
+            EXPECT_GT(*std::max_element(column, column + Sonogram::kBands), 150) << sound;
+        }
+    });
+    std::uintmax_t kept = 0;
+    for (const auto& file : std::filesystem::directory_iterator(folder.file("cache")))
+        kept += file.file_size();
+    EXPECT_LT(kept, 1u << 20);
+
+    // The kept reading comes back with its silence where it was.
+    AnalysisWorker again(clip, folder.file("cache"));
+    again.requestPeaks();
+    EXPECT_TRUE(analysed(again).peaksFromCache);
+    EXPECT_EQ(again.peaks().stored(), peaks.stored());
 }
 
 TEST(Analysis, CancellingHalfWayStopsTheDecodingAndKeepsNothing) {
@@ -308,12 +377,12 @@ TEST(Cache, ASecondOpeningReadsThePeaksKept) {
     TempFolder folder;
     const std::string clip = makeTones(folder);
     const std::string cacheFolder = folder.file("cache/vantrel");
-    std::vector<PeakColumn> decoded;
+    StoredPeaks decoded;
     {
         AnalysisWorker analysis(clip, cacheFolder);
         analysis.requestPeaks();
         ASSERT_FALSE(analysed(analysis).peaksFromCache);
-        decoded = analysis.peaks().columns();
+        decoded = analysis.peaks().stored();
     }
     struct stat folderStatus {};
     ASSERT_EQ(::stat(cacheFolder.c_str(), &folderStatus), 0);
@@ -323,7 +392,7 @@ TEST(Cache, ASecondOpeningReadsThePeaksKept) {
     const MediaAnalysis::Status status = analysed(again);
     EXPECT_EQ(status.peaks, TaskState::Done);
     EXPECT_TRUE(status.peaksFromCache);
-    EXPECT_EQ(again.peaks().columns(), decoded);
+    EXPECT_EQ(again.peaks().stored(), decoded);
 }
 
 TEST(Cache, DamagedOrForeignFilesAreIgnoredAndReplaced) {
@@ -331,13 +400,19 @@ TEST(Cache, DamagedOrForeignFilesAreIgnoredAndReplaced) {
     const std::string clip = makeTones(folder);
     const std::string cacheFolder = folder.file("cache");
     const AnalysisCache cache(cacheFolder);
-    std::vector<PeakColumn> decoded;
+    StoredPeaks decoded;
     {
         AnalysisWorker analysis(clip, cacheFolder);
         analysis.requestPeaks();
         analysed(analysis);
-        decoded = analysis.peaks().columns();
+        decoded = analysis.peaks().stored();
     }
+    // Well formed, with a good checksum, but no reading of a four-second clip.
+    const auto forged = [&](std::vector<PeakColumn> columns, std::uint64_t count) {
+        return [&cache, &clip, columns = std::move(columns), count] {
+            cache.keepPeaks(*identityOf(clip), {columns, {{0, 0}}, count});
+        };
+    };
     const std::string kept = cache.fileName("peaks", *identityOf(clip));
     const std::string good = TempFolder::read(kept);
     std::string flipped = good;
@@ -363,6 +438,11 @@ TEST(Cache, DamagedOrForeignFilesAreIgnoredAndReplaced) {
              std::filesystem::remove(kept);
              ASSERT_EQ(::mkfifo(kept.c_str(), 0600), 0);
          }},
+        {"a hundred hours of silence after the sound",
+         forged(decoded.columns, 100ull * 3600 * AudioPeaks::kColumnsPerSecond)},
+        {"ten minutes of sound",
+         forged(std::vector<PeakColumn>(600 * AudioPeaks::kColumnsPerSecond, {30000, 20000}),
+                600 * AudioPeaks::kColumnsPerSecond)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -372,7 +452,7 @@ TEST(Cache, DamagedOrForeignFilesAreIgnoredAndReplaced) {
         const MediaAnalysis::Status status = analysed(analysis);
         EXPECT_EQ(status.peaks, TaskState::Done);
         EXPECT_FALSE(status.peaksFromCache);
-        EXPECT_EQ(analysis.peaks().columns(), decoded);
+        EXPECT_EQ(analysis.peaks().stored(), decoded);
         // The decoding put a good file back in its place.
         EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(kept)));
         EXPECT_EQ(TempFolder::read(kept), good);
