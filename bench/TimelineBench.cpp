@@ -4,10 +4,13 @@
 //  - the time to the first columns, and to reading them back from the cache;
 //  - the memory the peaks of the whole film take;
 //  - CPU while the view redraws at 60 frames a second during playback (offscreen), following the
-//    position and not, against the same program with the window hidden.
+//    position and not, against the same program with the window hidden;
+//  - a whole redraw of a view over 1,000,000 entries and the film's waveform, from the closest
+//    zoom to the whole list, which must stay within a frame (16 ms) at every zoom.
 // Usage: timeline_bench [FOLDER] [SECONDS]   (SECONDS of film, 7200 unless given)
 #include "analysis/AnalysisWorker.h"
 #include "bench/EventLoopTime.h"
+#include "bench/OrdinaryEntry.h"
 #include "core/SubtitleDocument.h"
 #include "tests/support/Programs.h"
 #include "tests/ui/BuiltModule.h"
@@ -25,11 +28,13 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -92,6 +97,19 @@ double playbackLoad(TimelineView& view, int ms) {
     const double load = 100 * (cpuSeconds() - cpu) / since(start);
     view.setPlaying(false);
     return load;
+}
+
+// The slowest of five whole redraws of `view`, in milliseconds.
+double slowestRedraw(TimelineView& view) {
+    double slowest = 0;
+    for (int i = 0; i < 5; ++i) {
+        view.contentChanged();
+        const auto start = Clock::now();
+        view.grab();
+        slowest = std::max(slowest,
+                           std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    }
+    return slowest;
 }
 
 } // namespace
@@ -198,6 +216,34 @@ int main(int argc, char** argv) {
     view.setFollowing(true);
     const double followingLoad = playbackLoad(view, 3000);
 
+    // A long list over the film: an entry every 0.3 s, a million of them.
+    constexpr int kMillion = 1000000;
+    std::vector<SubtitleEntry> many;
+    many.reserve(kMillion);
+    for (int i = 0; i < kMillion; ++i)
+        many.push_back(ordinaryEntry(i, 0.3, 0.2));
+    SubtitleDocument longList;
+    longList.takeImported(std::move(many));
+    TimelineView wide(longList);
+    wide.resize(1280, 200);
+    wide.setAnalysis(&analysis);
+    wide.show();
+    struct Zoom {
+        const char* name;
+        double secondsPerPixel;
+    };
+    const double wholeList = (kMillion * 0.3 + 10) / 1280;
+    const Zoom zooms[] = {{"closest (1 ms a pixel)", 0.001},
+                          {"10 ms a pixel", 0.01},
+                          {"1 s a pixel", 1},
+                          {"10 s a pixel", 10},
+                          {"the whole list", wholeList}};
+    std::vector<double> redraws;
+    for (const Zoom& zoom : zooms) {
+        wide.setView(zoom.secondsPerPixel < 1 ? 600 : 0, zoom.secondsPerPixel);
+        redraws.push_back(slowestRedraw(wide));
+    }
+
     std::printf("film: %d s of stereo AAC at 128 kb/s\n", seconds);
     std::printf("%-44s %8.2f s\n", "ffmpeg -i film -vn -f null -", ffmpegSeconds);
     std::printf("%-44s %8.2f s   (%.2f x ffmpeg's time)\n", "waveform decoded", decodeSeconds,
@@ -212,5 +258,9 @@ int main(int argc, char** argv) {
                 shownLoad - hiddenLoad);
     std::printf("%-44s %8.1f %% of a core (+%.1f)\n", "playback, view following the position",
                 followingLoad, followingLoad - hiddenLoad);
+    for (std::size_t i = 0; i < std::size(zooms); ++i)
+        std::printf("%-44s %8.1f ms  (%.2f x a frame)\n",
+                    ("redraw, 1,000,000 entries, " + std::string(zooms[i].name)).c_str(),
+                    redraws[i], redraws[i] / 16.0);
     return 0;
 }

@@ -58,6 +58,23 @@ std::array<QRgb, 256> colourMap() {
     return colours;
 }
 
+// Seconds between the ruler's ticks: a round time at least 80 pixels wide, so however long the
+// span, a redraw draws a tick per 80 pixels.
+double rulerStep(double secondsPerPixel) {
+    static constexpr double steps[] = {0.1, 0.2, 0.5, 1,   2,    5,    10,   15,    30,
+                                       60,  120, 300, 600, 1800, 3600, 7200, 18000, 36000};
+    const double wanted = 80 * secondsPerPixel;
+    for (const double step : steps) {
+        if (step >= wanted)
+            return step;
+    }
+    // Whole days, ten times more at a time.
+    double step = 86400;
+    while (step < wanted)
+        step *= 10;
+    return step;
+}
+
 QString rulerText(double seconds, double step) {
     const long long tenths = std::llround(seconds * 10);
     const long long whole = tenths / 10;
@@ -235,6 +252,11 @@ int TimelineView::firstEntryFinishingFrom(double seconds) const {
     return low;
 }
 
+int TimelineView::nextEntryPastColumn(int index, int x) const {
+    // The entries between end in a column already drawn, and would add nothing to it.
+    return std::max(index + 1, firstEntryFinishingFrom(secondsAt(x + 1)));
+}
+
 int TimelineView::entryAt(double seconds) const {
     const EntryList& entries = m_document.entries();
     const int index = firstEntryFinishingFrom(seconds);
@@ -400,14 +422,16 @@ void TimelineView::paintEvent(QPaintEvent*) {
         painter.setPen(QPen(Qt::white, 2));
         painter.setBrush(Qt::NoBrush);
         const int last = std::min(m_selectedLast, entries.count() - 1);
+        std::vector<QRect> outlines;
         for (int i = std::max(m_selectedFirst, firstEntryFinishingFrom(viewStart())); i <= last;
-             ++i) {
+             i = nextEntryPastColumn(i, xOf(entries.at(i).finishSeconds))) {
             const SubtitleEntry& entry = entries.at(i);
             if (entry.startSeconds > secondsAt(width()))
                 break;
-            painter.drawRect(
+            outlines.push_back(
                 spanRect(entry.startSeconds, entry.finishSeconds).adjusted(1, 1, -1, -1));
         }
+        painter.drawRects(outlines.data(), static_cast<int>(outlines.size()));
     }
     if (m_drag == Drag::Span) {
         // Bright edges, which stand out over the waveform's greens and the sonogram alike.
@@ -509,15 +533,18 @@ void TimelineView::drawWaveform(QPainter& painter, const QRect& area, const QRec
 void TimelineView::drawSonogram(QPainter& painter, const QRect& area, const QRect& strip) const {
     QImage image(strip.width(), Sonogram::kBands, QImage::Format_RGB32);
     image.fill(m_colours[0]);
-    m_analysis->sonogram().read([&](const std::uint8_t* bands, std::size_t columns) {
+    m_analysis->sonogram().read([&](const Sonogram::View& view) {
         for (int x = 0; x < strip.width(); ++x) {
             const double column = secondsAt(strip.left() + x) * Sonogram::kColumnsPerSecond;
             if (column < 0)
                 continue;
             const auto index = static_cast<std::size_t>(column);
-            if (index >= columns)
+            if (index >= view.count())
                 break;
-            const std::uint8_t* values = bands + index * Sonogram::kBands;
+            // Silence the stream skipped shows as the background.
+            const std::uint8_t* values = view.column(index);
+            if (!values)
+                continue;
             for (int band = 0; band < Sonogram::kBands; ++band)
                 image.setPixel(x, Sonogram::kBands - 1 - band, m_colours[values[band]]);
         }
@@ -530,39 +557,49 @@ void TimelineView::drawEntries(QPainter& painter, const QRect& area, const QRect
     const EntryList& entries = m_document.entries();
     const double to = secondsAt(strip.right() + 1);
     const QFontMetrics metrics(font());
-    for (int i = firstEntryFinishingFrom(secondsAt(strip.left() - 1)); i < entries.count(); ++i) {
+    // Spans that touch are filled as one, an edge is drawn once a column, and all of them at
+    // once: zoomed out, each column holds an entry or more.
+    std::vector<QRect> fills;
+    std::vector<QLine> edges;
+    const auto edgeAt = [&](int x) {
+        if (edges.empty() || edges.back().x1() != x)
+            edges.emplace_back(x, area.top(), x, area.bottom());
+    };
+    std::vector<std::pair<QRect, int>> texts;
+    for (int i = firstEntryFinishingFrom(secondsAt(strip.left() - 1)); i < entries.count();
+         i = nextEntryPastColumn(i, xOf(entries.at(i).finishSeconds))) {
         const SubtitleEntry& entry = entries.at(i);
         if (entry.startSeconds > to)
             break;
         const QRect span(QPoint(xOf(entry.startSeconds), area.top()),
                          QPoint(xOf(entry.finishSeconds), area.bottom()));
-        painter.fillRect(span, kEntryFill);
-        painter.setPen(kEntryEdge);
-        painter.drawLine(span.topLeft(), span.bottomLeft());
-        painter.drawLine(span.topRight(), span.bottomRight());
-        const QRect textRect = span.adjusted(3, 2, -2, 0);
-        if (textRect.width() > 8) {
-            QString text = displayText(m_document.charset(), entry.firstLine);
-            if (!entry.secondLine.empty())
-                text += QStringLiteral(" / ") + displayText(m_document.charset(), entry.secondLine);
-            painter.setPen(Qt::white);
-            painter.drawText(textRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-                             metrics.elidedText(text, Qt::ElideRight, textRect.width()));
-        }
+        if (!fills.empty() && span.left() <= fills.back().right() + 1)
+            fills.back().setRight(std::max(fills.back().right(), span.right()));
+        else
+            fills.push_back(span);
+        edgeAt(span.left());
+        edgeAt(span.right());
+        if (const QRect textRect = span.adjusted(3, 2, -2, 0); textRect.width() > 8)
+            texts.emplace_back(textRect, i);
+    }
+    for (const QRect& fill : fills)
+        painter.fillRect(fill, kEntryFill);
+    painter.setPen(kEntryEdge);
+    painter.drawLines(edges.data(), static_cast<int>(edges.size()));
+    painter.setPen(Qt::white);
+    for (const auto& [textRect, index] : texts) {
+        const SubtitleEntry& entry = entries.at(index);
+        QString text = displayText(m_document.charset(), entry.firstLine);
+        if (!entry.secondLine.empty())
+            text += QStringLiteral(" / ") + displayText(m_document.charset(), entry.secondLine);
+        painter.drawText(textRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                         metrics.elidedText(text, Qt::ElideRight, textRect.width()));
     }
 }
 
 void TimelineView::drawRuler(QPainter& painter, const QRect& strip) const {
     painter.fillRect(QRect(strip.left(), 0, strip.width(), kRulerHeight), QColor(50, 50, 56));
-    static constexpr double steps[] = {0.1, 0.2, 0.5, 1,   2,   5,    10,  15,
-                                       30,  60,  120, 300, 600, 1800, 3600};
-    double step = steps[std::size(steps) - 1];
-    for (const double candidate : steps) {
-        if (candidate / m_secondsPerPixel >= 80) {
-            step = candidate;
-            break;
-        }
-    }
+    const double step = rulerStep(m_secondsPerPixel);
     painter.setPen(QColor(200, 200, 200));
     QFont small = font();
     small.setPixelSize(10);

@@ -75,6 +75,9 @@ private:
     int firstEntryFinishingFrom(double seconds) const;
     // The entry whose edge lies within reach of x, and which edge; -1 for none.
     int edgeAt(int x, bool& isStart) const;
+    // The entry after `index` that reaches past pixel column `x`, where entry `index` ends:
+    // those before it draw nowhere else, so a redraw costs as many entries as there are columns.
+    int nextEntryPastColumn(int index, int x) const;
     int entryAt(double seconds) const;
     // Where an edge being dragged may go: after the previous entry and before the next.
     double allowedEdge(double seconds) const;

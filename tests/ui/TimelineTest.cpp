@@ -10,6 +10,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cstdint>
+#include <cstring>
+
 namespace {
 
 // Ten milliseconds a pixel from the start: x = 100 is one second.
@@ -99,6 +102,7 @@ private slots:
     void videoWithoutSoundShowsTheLine();
     void findSceneCutsSaysWhenDoneAndHowMany();
     void waveformFillsIn();
+    void aClaimedLengthOfAgesCostsNoMoreThanItsPixels();
 
 private:
     QTemporaryDir m_folder;
@@ -546,4 +550,54 @@ void TimelineTest::waveformFillsIn() {
 }
 
 QTEST_MAIN(TimelineTest)
+// A file whose container claims a trillion seconds: its sound is read and drawn, and the ruler and
+// a million entries zoomed out to the whole length cost what their pixels cost.
+void TimelineTest::aClaimedLengthOfAgesCostsNoMoreThanItsPixels() {
+    const QString made = m_folder.filePath("ages.mka");
+    const std::string failed = runFfmpeg({"-f", "lavfi", "-i", "sine=frequency=440:duration=3",
+                                          "-c:a", "aac", QFile::encodeName(made).toStdString()});
+    QVERIFY2(failed.empty(), failed.c_str());
+    QFile file(made);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QByteArray bytes = file.readAll();
+    // Matroska's Duration, an 8-byte float of milliseconds.
+    const qsizetype duration = bytes.indexOf(QByteArray("\x44\x89\x88", 3));
+    QVERIFY(duration > 0);
+    const double claimed = 1e15;
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &claimed, sizeof bits);
+    for (int i = 0; i < 8; ++i)
+        bytes[duration + 3 + i] = static_cast<char>(bits >> (56 - 8 * i));
+    QVERIFY(file.seek(0));
+    QCOMPARE(file.write(bytes), bytes.size());
+    file.close();
+
+    Timeline w;
+    std::vector<SubtitleEntry> entries;
+    for (int i = 0; i < 1000000; ++i) {
+        SubtitleEntry entry;
+        entry.setTimes(digitsFromMilliseconds(i * 300LL), digitsFromMilliseconds(i * 300LL + 200));
+        entry.firstLine = "line";
+        entries.push_back(entry);
+    }
+    w.document.takeImported(std::move(entries));
+    w.openVideo(made);
+    QCOMPARE(w.timeline.video.duration(), 1e12);
+    QCOMPARE(w.timeline.video.analysis()->status().peaks, TaskState::Done);
+    QCOMPARE(w.timeline.statusLabel->text(), QString());
+    for (const double perPixel : {1e12, 1.0, 0.01}) {
+        w.timeline.view->setView(0, perPixel);
+        const QImage picture = w.timeline.view->grab().toImage();
+        QVERIFY(!picture.isNull());
+    }
+    // Zoomed out so that the list fills the left half, every column of it shows an entry.
+    const int width = w.timeline.view->width();
+    w.timeline.view->setView(0, 300000.0 / (width / 2));
+    const QImage picture = w.timeline.view->grab().toImage();
+    const int y = picture.height() - 4;
+    const QColor empty = picture.pixelColor(width - 1, y);
+    for (int x = 0; x < width / 2 - 1; ++x)
+        QVERIFY2(picture.pixelColor(x, y) != empty, qPrintable(QString::number(x)));
+}
+
 #include "TimelineTest.moc"
