@@ -77,6 +77,10 @@ void MpvSession::start() {
             {"input-default-bindings", "no"},
             {"input-vo-keyboard", "no"},
             {"sub-auto", "no"},
+            // A video is the one local file chosen: a playlist, a reference or an archive in it
+            // opens nothing else, and no address is ever fetched.
+            {"access-references", "no"},
+            {"demuxer-lavf-o", "protocol_whitelist=[file]"},
             // Without a sound device the video still plays, silently, at its own pace.
             {"audio-fallback-to-null", "yes"},
             {"volume", QByteArray::number(m_volume)},

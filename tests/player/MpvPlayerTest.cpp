@@ -1,5 +1,6 @@
 #include "playback/MpvPlayer.h"
 #include "tests/player/TestClip.h"
+#include "tests/support/Listener.h"
 #include "tests/ui/TestWindow.h"
 
 #include <QApplication>
@@ -82,6 +83,7 @@ private slots:
     void pictureIsDrawnUnderSiblingCaption();
     void transportBarDrivesPlayback();
     void failuresAreReportedOrIgnored();
+    void filesThatNameOthersOpenNothingElse();
     void soundPlaysWithoutAWordOnTheTerminal();
 
 private:
@@ -346,6 +348,37 @@ void MpvPlayerTest::failuresAreReportedOrIgnored() {
 
     // A later file still plays.
     openClip();
+}
+
+// Local files that name an address or another file: nothing is fetched, and the player says it
+// could not play them.
+void MpvPlayerTest::filesThatNameOthersOpenNothingElse() {
+    const Listener listener;
+    const QString address = QStringLiteral("http://127.0.0.1:%1/video.mkv").arg(listener.port());
+    const struct {
+        const char* name;
+        QByteArray content;
+    } cases[] = {
+        {"list.mp4", "#EXTM3U\n#EXTINF:10,remote\n" + address.toUtf8() + "\n"},
+        {"stream.mp4", "#EXTM3U\n#EXT-X-TARGETDURATION:10\n#EXTINF:10.0,\n" + address.toUtf8() +
+                           "\n#EXT-X-ENDLIST\n"},
+        {"local.mkv", "#EXTM3U\n" + QFile::encodeName(m_clip) + "\n"},
+        {"list.pls", "[playlist]\nFile1=" + address.toUtf8() + "\nNumberOfEntries=1\n"},
+    };
+    for (const auto& c : cases) {
+        QFile file(m_dir.filePath(c.name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(c.content);
+        file.close();
+        QSignalSpy failed(m_player.get(), &MpvPlayer::loadFailed);
+        QSignalSpy loaded(m_player.get(), &MpvPlayer::fileLoaded);
+        m_player->setURL(file.fileName());
+        QTRY_VERIFY2_WITH_TIMEOUT(failed.size() + loaded.size() > 0 || listener.wasCalled(), c.name,
+                                  waitMs);
+        QVERIFY2(!listener.wasCalled(), c.name);
+        QVERIFY2(loaded.isEmpty(), c.name);
+        QVERIFY2(!m_player->hasMedia(), c.name);
+    }
 }
 
 // As the program plays: with the machine's own sound output, which may be none at all.
