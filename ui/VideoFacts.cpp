@@ -6,6 +6,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <chrono>
 #include <utility>
 
 VideoFacts::VideoFacts(MediaModuleLoader& media, QObject* parent)
@@ -63,9 +64,11 @@ void VideoFacts::startAnalysis() {
                 } catch (const std::exception&) {
                     // The loader raises it again below.
                 }
-                QMetaObject::invokeMethod(this, &VideoFacts::moduleLoaded, Qt::QueuedConnection);
             });
         }
+        // Looked for on the GUI thread, so that nothing of this object is touched from the
+        // loading thread.
+        m_poll.start();
         return;
     }
     try {
@@ -87,8 +90,7 @@ void VideoFacts::startAnalysis() {
 }
 
 void VideoFacts::moduleLoaded() {
-    // Its last step is this call, so the wait is short.
-    m_loading.wait();
+    m_loading.get();
     m_moduleLoaded = true;
     startAnalysis();
 }
@@ -124,6 +126,11 @@ std::vector<double> VideoFacts::shotChanges() const {
 }
 
 void VideoFacts::takeResults() {
+    if (!m_moduleLoaded && m_loading.valid()) {
+        if (m_loading.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            return;
+        moduleLoaded();
+    }
     if (!m_analysis) {
         m_poll.stop();
         return;
