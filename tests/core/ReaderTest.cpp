@@ -3,6 +3,7 @@
 #include "core/SubtitleReader.h"
 #include "tests/core/TestEntries.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/PlainUser.h"
 #include "tests/support/TempFolder.h"
 
 #include <gmock/gmock.h>
@@ -357,10 +358,9 @@ TEST_F(Reader, FilesThatCannotBeReadLeaveTheListAlone) {
 }
 
 TEST_F(Reader, UnreadableFileIsAccessDenied) {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "permission checks do not apply to root";
     const std::string name = m_dir.write("locked.srt", lines(helloGoodMorningLines));
     ASSERT_EQ(::chmod(name.c_str(), 0200), 0);
+    const AsPlainUser user(m_dir.path());
     EXPECT_THAT([&] { readSubtitleFile(name, m_list, m_charset, ReadMode::Fresh); },
                 ThrowsMessage<IoError>(StrEq("File access denied")));
     EXPECT_EQ(m_list.count(), 0);

@@ -1,6 +1,7 @@
 #include "core/Errors.h"
 #include "core/SubtitleWriter.h"
 #include "tests/core/TestEntries.h"
+#include "tests/support/PlainUser.h"
 #include "tests/support/TempFolder.h"
 
 #include <gmock/gmock.h>
@@ -41,11 +42,6 @@ const EntryList& oneEntryList() {
 }
 
 const std::string oneEntryFile = "1\r\n00:00:01:000 --> 00:00:02:000\r\nnew\r\n\r\n";
-
-// Root passes every permission check, so these tests mean nothing there.
-#define SKIP_IF_ROOT()                                                                             \
-    if (::geteuid() == 0)                                                                          \
-    GTEST_SKIP() << "permission checks do not apply to root"
 
 } // namespace
 
@@ -229,12 +225,14 @@ TEST(Writer, ReportsNamesThatCannotBeWritten) {
 }
 
 TEST(Writer, WriteProtectedFileIsRefusedAndKept) {
-    SKIP_IF_ROOT();
     TempFolder dir;
     const std::string name = dir.write("locked.srt", "old content");
     ASSERT_EQ(::chmod(name.c_str(), 0444), 0);
-    EXPECT_THAT([&] { writeSubtitleFile(oneEntryList(), name); },
-                ThrowsMessage<IoError>(StrEq("File access denied")));
+    {
+        const AsPlainUser user(dir.path());
+        EXPECT_THAT([&] { writeSubtitleFile(oneEntryList(), name); },
+                    ThrowsMessage<IoError>(StrEq("File access denied")));
+    }
     EXPECT_EQ(TempFolder::read(name), "old content");
     EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"locked.srt"});
 }
@@ -242,7 +240,6 @@ TEST(Writer, WriteProtectedFileIsRefusedAndKept) {
 // A new file needs the folder; an existing one that may be written is saved in place (see
 // SaveTargets).
 TEST(Writer, NewFileInAFolderWithoutWriteAccessIsRefused) {
-    SKIP_IF_ROOT();
     TempFolder dir;
     fs::create_directory(dir.path() / "closed");
     ASSERT_EQ(::chmod((dir.path() / "closed").c_str(), 0555), 0);
@@ -251,8 +248,11 @@ TEST(Writer, NewFileInAFolderWithoutWriteAccessIsRefused) {
         fs::path folder;
         ~Reopen() { ::chmod(folder.c_str(), 0755); }
     } reopen{dir.path() / "closed"};
-    EXPECT_THAT([&] { writeSubtitleFile(oneEntryList(), dir.file("closed/new.srt")); },
-                ThrowsMessage<IoError>(StrEq("File access denied")));
+    {
+        const AsPlainUser user(dir.path());
+        EXPECT_THAT([&] { writeSubtitleFile(oneEntryList(), dir.file("closed/new.srt")); },
+                    ThrowsMessage<IoError>(StrEq("File access denied")));
+    }
     EXPECT_TRUE(fs::is_empty(dir.path() / "closed"));
 }
 

@@ -1,6 +1,7 @@
 // Open video, Save Subfile, Open subfile, Hozzáfüz and Exit, over a fake player, scripted boxes
 // and real files in a temporary folder.
 #include "tests/support/ChildProcess.h"
+#include "tests/support/PlainUser.h"
 #include "tests/ui/TestFiles.h"
 #include "tests/ui/TestWindow.h"
 
@@ -98,12 +99,6 @@ QStringList hiddenNames(const QString& folder) {
             names << name;
     return names;
 }
-
-// Root passes every permission check, so these cases mean nothing there; the suite runs them
-// again as a plain user.
-#define SKIP_IF_ROOT()                                                                             \
-    if (::geteuid() == 0)                                                                          \
-    QSKIP("permission checks do not apply to root")
 
 // A list holding each kind of block the writer makes; savedList is what it must give.
 void fillSaveList(WindowControls& f) {
@@ -386,7 +381,6 @@ void FileCommandsTest::saveRefusedWithoutAccess_data() {
 }
 
 void FileCommandsTest::saveRefusedWithoutAccess() {
-    SKIP_IF_ROOT();
     QFETCH(bool, exists);
     QFETCH(bool, closedFolder);
     QFETCH(bool, saved);
@@ -403,6 +397,7 @@ void FileCommandsTest::saveRefusedWithoutAccess() {
         QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
     const QString before = describe(folder) + " / " + describe(name);
 
+    const AsPlainUser user(QFile::encodeName(m_dir->path()).toStdString());
     TestWindow w;
     addByHand(w.controls, "00:00:01:000", "00:00:02:000", "new");
     w.dialogs.saveAnswers.push_back(name);
@@ -617,10 +612,10 @@ void FileCommandsTest::openSubfileFails() {
 }
 
 void FileCommandsTest::readRefusedWithoutAccess() {
-    SKIP_IF_ROOT();
     const QString name = m_dir->filePath("closed.srt");
     writeBytes(name, blocks(4, 2, 20));
     QVERIFY(QFile::setPermissions(name, {}));
+    const AsPlainUser user(QFile::encodeName(m_dir->path()).toStdString());
     TestWindow w;
     WindowControls& f = w.controls;
     openBlocks(w, 3);
