@@ -400,8 +400,8 @@ void SubtitleDocument::tradeTexts(const std::vector<int>& indexes, std::string& 
     });
     bytes = std::move(leaving);
     ends = std::move(leavingEnds);
-    const auto [first, last] = std::minmax_element(indexes.begin(), indexes.end());
-    tell([&](DocumentListener& l) { l.entriesChanged(*first, *last); });
+    const auto span = std::minmax_element(indexes.begin(), indexes.end());
+    tell([&](DocumentListener& l) { l.entriesChanged(*span.first, *span.second); });
 }
 
 void SubtitleDocument::clearInto(std::shared_ptr<FormerEntries>& former) {
