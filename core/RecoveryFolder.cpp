@@ -137,8 +137,10 @@ bool RecoveryFolder::write(const std::string& name, const EntryList& list, std::
     if (!unchanged)
         return false;
     const std::string copy = copyFile(name);
-    if (!writeRecoveryCopyWhileUnchanged(list, version, charset, copy,
-                                         TempFiles::UnnamedWhereAvailable, kPrivateFile))
+    if (!writeRecoveryCopyWhileUnchanged(
+            list, version, charset, copy, [&](const std::function<void(int fd)>& writeCopy) {
+                saveFile(copy, writeCopy, TempFiles::UnnamedWhereAvailable, kPrivateFile);
+            }))
         return false;
     struct stat st {};
     if (!ownFile(copy, st))
