@@ -220,7 +220,8 @@ void RecoveryTest::exitWritesWhatIsNotWrittenYet() {
 
 // A run that leaves without Exit, as a killed one does, leaves its mark unlocked: the next start
 // offers its copies in a line over the window, which goes at the first click elsewhere. A run that
-// ended by Exit, or one that still runs, offers nothing; a link among the marks is left alone.
+// ended by Exit, or one that still runs, offers nothing; a link or a hard link among the marks is
+// left alone.
 void RecoveryTest::aRunThatDidNotEndByExitIsOfferedInALine() {
     const auto offer = [](TestWindow& w) { return find<QLabel>(*w.window, "recoveryOffer"); };
     const QString elsewhere = m_dir->filePath("elsewhere");
@@ -231,6 +232,8 @@ void RecoveryTest::aRunThatDidNotEndByExitIsOfferedInALine() {
         addByHand(killed.controls, "00:00:01:000", "00:00:02:000", "lost");
         writeCopiesNow(killed);
         QFile::link(elsewhere, m_folder + "/run-link.mark");
+        ::link(QFile::encodeName(elsewhere).constData(),
+               QFile::encodeName(m_folder + "/run-hard-link.mark").constData());
         // Another instance started meanwhile is offered nothing of a run that goes on.
         TestWindow beside;
         keepCopiesIn(beside, m_folder);
@@ -271,6 +274,7 @@ void RecoveryTest::aRunThatDidNotEndByExitIsOfferedInALine() {
     QCOMPARE(again.dialogs.log.value(0), "recover: Written | Entries | First text | From");
     QCOMPARE(readBytes(elsewhere), QByteArray("not a mark"));
     QVERIFY(QFileInfo(m_folder + "/run-link.mark").isSymLink());
+    QVERIFY(QFileInfo(m_folder + "/run-hard-link.mark").isFile());
 }
 
 // Lines that look like a block's number, a short time field, and a windows-1250 list whose text
