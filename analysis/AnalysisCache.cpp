@@ -2,9 +2,9 @@
 
 #include "core/Errors.h"
 #include "core/FileDescriptor.h"
+#include "core/PrivateFolder.h"
 #include "core/SafeSave.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -124,11 +124,13 @@ AnalysisCache::load(const char* kind, const FileIdentity& video, std::size_t ite
     const std::string name = fileName(kind, video);
     if (name.empty())
         return std::nullopt;
-    // Never waits on a FIFO or follows a link planted in the folder.
-    const Fd fd(::open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    const std::optional<PrivateFolder> folder = PrivateFolder::open(m_folder);
+    if (!folder)
+        return std::nullopt;
+    // Never waits on a FIFO, follows a link planted in the folder or reads another file's content.
     struct stat status {};
-    if (!fd.valid() || ::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
-        status.st_uid != ::geteuid())
+    const Fd fd = folder->openOurFile(name.substr(m_folder.size() + 1), status);
+    if (!fd.valid())
         return std::nullopt;
     Header header{};
     if (static_cast<std::uint64_t>(status.st_size) < sizeof header + sizeof(std::uint64_t) ||
@@ -157,15 +159,9 @@ void AnalysisCache::keep(const char* kind, const FileIdentity& video, const void
         return;
     try {
         // Only the user reads what was heard in their videos.
-        const std::string parent = m_folder.substr(0, m_folder.rfind('/'));
-        if (!parent.empty())
-            ::mkdir(parent.c_str(), 0700);
-        ::mkdir(m_folder.c_str(), 0700);
-        // A link or a FIFO planted under the name is no result of ours: a fresh file replaces it.
-        struct stat status {};
-        if (::lstat(name.c_str(), &status) == 0 && !S_ISREG(status.st_mode) &&
-            !S_ISDIR(status.st_mode))
-            ::unlink(name.c_str());
+        const std::optional<PrivateFolder> folder = PrivateFolder::prepare(m_folder);
+        if (!folder)
+            return;
         Header header{};
         std::memcpy(header.magic, kMagic, sizeof kMagic);
         header.version = kVersion;
@@ -176,11 +172,16 @@ void AnalysisCache::keep(const char* kind, const FileIdentity& video, const void
         const auto* itemBytes = static_cast<const unsigned char*>(items);
         const std::uint64_t sum =
             checksum(itemBytes, count * itemSize, checksum(headerBytes, sizeof header));
-        saveFile(name, [&](int fd) {
-            writeAll(fd, {reinterpret_cast<const char*>(headerBytes), sizeof header}, name);
-            writeAll(fd, {reinterpret_cast<const char*>(itemBytes), count * itemSize}, name);
-            writeAll(fd, {reinterpret_cast<const char*>(&sum), sizeof sum}, name);
-        });
+        // The name is the video's, so a link, a FIFO or a file with another name planted under it
+        // loses the name to a fresh file; what it led to is never written.
+        folder->replace(
+            name.substr(m_folder.size() + 1),
+            [&](int fd) {
+                writeAll(fd, {reinterpret_cast<const char*>(headerBytes), sizeof header}, name);
+                writeAll(fd, {reinterpret_cast<const char*>(itemBytes), count * itemSize}, name);
+                writeAll(fd, {reinterpret_cast<const char*>(&sum), sizeof sum}, name);
+            },
+            PrivateFolder::WhenForeign::TakeTheName);
     } catch (...) {
         // The next opening decodes again.
     }

@@ -23,10 +23,11 @@ struct FileIdentity {
 std::optional<FileIdentity> identityOf(const std::string& fileName);
 
 // Results of analyses kept between runs, one file per video and kind, named by the video's
-// identity. A file is trusted only when it is a regular file of this user, of the right size, in
-// the right form, made for that very identity and with a matching checksum; anything else is
-// ignored, and overwritten by the next result. Writes go through the safe writer, so a killed
-// write leaves the old file or none.
+// identity, in a folder of the user's own (PrivateFolder). A file is trusted only when it is a
+// file of ours there, of the right size, in the right form, made for that very identity and with
+// a matching checksum; anything else is ignored, and loses its name to the next result. Each
+// write makes a new file and renames it over the name, so a killed write leaves the old file or
+// none, and nothing is ever written through a link or into a file with another name.
 class AnalysisCache {
 public:
     // An empty folder keeps nothing.

@@ -1,5 +1,7 @@
 #include "core/ListOutput.h"
 
+#include "core/SafeSave.h"
+
 #include <cstring>
 
 namespace {
@@ -49,32 +51,29 @@ void putLine(OutputBuffer& out, std::string_view text, std::string_view lineEnd)
 }
 
 bool saveListWhileUnchanged(const EntryList& list, std::uint64_t version,
-                            const std::string& fileName, TempFiles tempFiles, mode_t newFileMode,
+                            const std::string& fileName, const FileSaver& save,
                             const std::function<void(OutputBuffer&)>& head,
                             const std::function<void(const SubtitleEntry&, OutputBuffer&)>& block) {
     try {
-        saveFile(
-            fileName,
-            [&](int fd) {
-                OutputBuffer out(fd, fileName);
-                head(out);
-                for (std::size_t first = 0;; first += kEntriesPerLock) {
-                    if (out.free() < kRoomForAPart)
-                        out.flush();
-                    bool more = false;
-                    const bool unchanged = list.readPart(version, first, kEntriesPerLock,
-                                                         [&](const SubtitleEntry& entry) {
-                                                             block(entry, out);
-                                                             more = true;
-                                                         });
-                    if (!unchanged)
-                        throw ListChanged{};
-                    if (!more)
-                        break;
-                }
-                out.flush();
-            },
-            tempFiles, newFileMode);
+        save([&](int fd) {
+            OutputBuffer out(fd, fileName);
+            head(out);
+            for (std::size_t first = 0;; first += kEntriesPerLock) {
+                if (out.free() < kRoomForAPart)
+                    out.flush();
+                bool more = false;
+                const bool unchanged =
+                    list.readPart(version, first, kEntriesPerLock, [&](const SubtitleEntry& entry) {
+                        block(entry, out);
+                        more = true;
+                    });
+                if (!unchanged)
+                    throw ListChanged{};
+                if (!more)
+                    break;
+            }
+            out.flush();
+        });
     } catch (const ListChanged&) {
         return false;
     }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/EntryList.h"
-#include "core/SafeSave.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -40,11 +39,16 @@ private:
 // A text and the line end after it, in one piece when it fits.
 void putLine(OutputBuffer& out, std::string_view text, std::string_view lineEnd);
 
-// Writes a list through saveFile() from a thread other than the list's owner, reading it a part
-// at a time under its lock: `head` once, then `block` for each entry in list order. Returns
-// false, and leaves whatever stood under the name as it was, when the list is no longer at
-// `version` (the owner changed it meanwhile). Raises IoError.
+// Gives a file new content written by the function it hands on, which writes from the file's
+// start into the descriptor it is given: saveFile() for a file the user names,
+// PrivateFolder::replace() in a folder of the program's own. Raises IoError.
+using FileSaver = std::function<void(const std::function<void(int fd)>& write)>;
+
+// Writes a list through `save` from a thread other than the list's owner, reading it a part at a
+// time under its lock: `head` once, then `block` for each entry in list order. Returns false, and
+// leaves whatever stood under the name as it was, when the list is no longer at `version` (the
+// owner changed it meanwhile). Raises IoError naming `fileName`.
 bool saveListWhileUnchanged(const EntryList& list, std::uint64_t version,
-                            const std::string& fileName, TempFiles tempFiles, mode_t newFileMode,
+                            const std::string& fileName, const FileSaver& save,
                             const std::function<void(OutputBuffer&)>& head,
                             const std::function<void(const SubtitleEntry&, OutputBuffer&)>& block);

@@ -243,7 +243,7 @@ void readExactCopy(CopyInput& in, EntryList& list, TextCharset& charset) {
 
 bool writeRecoveryCopyWhileUnchanged(const EntryList& list, std::uint64_t version,
                                      const TextCharset& charset, const std::string& fileName,
-                                     TempFiles tempFiles, mode_t newFileMode) {
+                                     const FileSaver& save) {
     std::size_t count = 0;
     const bool unchanged = list.read([&](const EntryList::Entries& all, std::uint64_t now) {
         count = all.size();
@@ -252,7 +252,7 @@ bool writeRecoveryCopyWhileUnchanged(const EntryList& list, std::uint64_t versio
     if (!unchanged)
         return false;
     return saveListWhileUnchanged(
-        list, version, fileName, tempFiles, newFileMode,
+        list, version, fileName, save,
         [&](OutputBuffer& out) {
             out.put(kFirstLine);
             out.put("\n");
@@ -270,7 +270,13 @@ void readRecoveryCopy(const std::string& fileName, EntryList& list, TextCharset&
                       std::string_view notedCharset, ReadReport* report,
                       const CharsetFallback& fallback) {
     const Fd file = openRegularFile(fileName);
-    CopyInput in(file.get(), fileName);
+    readRecoveryCopy(file.get(), fileName, list, charset, notedCharset, report, fallback);
+}
+
+void readRecoveryCopy(int file, const std::string& fileName, EntryList& list, TextCharset& charset,
+                      std::string_view notedCharset, ReadReport* report,
+                      const CharsetFallback& fallback) {
+    CopyInput in(file, fileName);
     bool exact = false;
     try {
         exact = in.line(kFirstLine.size()) == kFirstLine;
@@ -286,7 +292,7 @@ void readRecoveryCopy(const std::string& fileName, EntryList& list, TextCharset&
         return;
     }
     // Written by an earlier version, in the list's own set, which its notes name.
-    if (::lseek(file.get(), 0, SEEK_SET) < 0)
+    if (::lseek(file, 0, SEEK_SET) < 0)
         throw IoError::fromErrno(errno, fileName);
     const std::optional<TextCharset> noted = TextCharset::named(notedCharset);
     CharsetFallback guided = fallback;
@@ -297,8 +303,8 @@ void readRecoveryCopy(const std::string& fileName, EntryList& list, TextCharset&
             charset = *noted;
     };
     try {
-        readSubtitleFd(file.get(), fileName, list, charset, ReadMode::Fresh,
-                       LineReader::kDefaultChunk, report, guided);
+        readSubtitleFd(file, fileName, list, charset, ReadMode::Fresh, LineReader::kDefaultChunk,
+                       report, guided);
     } catch (...) {
         relabel();
         throw;

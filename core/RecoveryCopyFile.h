@@ -2,7 +2,7 @@
 
 #include "core/CharsetDetector.h"
 #include "core/EntryList.h"
-#include "core/SafeSave.h"
+#include "core/ListOutput.h"
 #include "core/SubtitleReader.h"
 #include "core/TextCharset.h"
 
@@ -25,11 +25,12 @@
 //
 // Every line ends with LF.
 
-// Writes the list, while it stays at `version`, as a recovery copy. Returns false, leaving
-// whatever stood under the name as it was, when the list changed meanwhile. Raises IoError.
+// Writes the list, while it stays at `version`, as a recovery copy through `save`, naming
+// `fileName` in errors. Returns false, leaving whatever stood under the name as it was, when the
+// list changed meanwhile. Raises IoError.
 bool writeRecoveryCopyWhileUnchanged(const EntryList& list, std::uint64_t version,
                                      const TextCharset& charset, const std::string& fileName,
-                                     TempFiles tempFiles, mode_t newFileMode);
+                                     const FileSaver& save);
 
 // Adds the entries of a recovery copy to the end of `list`, and sets `charset` to the set they
 // are in. A copy written by writeRecoveryCopyWhileUnchanged() gives every entry back exactly; a
@@ -38,5 +39,9 @@ bool writeRecoveryCopyWhileUnchanged(const EntryList& list, std::uint64_t versio
 // texts are taken in `notedCharset`, the set its notes name, when there is one. Raises IoError,
 // and for an older copy what readSubtitleFile() raises; `report` is as there.
 void readRecoveryCopy(const std::string& fileName, EntryList& list, TextCharset& charset,
+                      std::string_view notedCharset, ReadReport* report = nullptr,
+                      const CharsetFallback& fallback = {});
+// The same from `file`, open from its start on the copy that `fileName` names in errors.
+void readRecoveryCopy(int file, const std::string& fileName, EntryList& list, TextCharset& charset,
                       std::string_view notedCharset, ReadReport* report = nullptr,
                       const CharsetFallback& fallback = {});

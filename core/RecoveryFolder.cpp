@@ -6,8 +6,6 @@
 #include "core/SafeSave.h"
 #include "core/UserFolders.h"
 
-#include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,11 +14,9 @@
 #include <cstdlib>
 #include <ctime>
 #include <map>
-#include <memory>
 
 namespace {
 
-constexpr mode_t kPrivateFile = 0600;
 // Notes are a few lines; anything longer is no notes of ours.
 constexpr off_t kLongestNotes = 64 * 1024;
 
@@ -64,24 +60,22 @@ std::string stamp(const struct stat& st) {
            std::to_string(st.st_mtim.tv_nsec);
 }
 
-// A regular file of the user's own, seen without following a link.
-bool ownFile(const std::string& path, struct stat& st) {
-    return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid();
-}
+constexpr auto kLeaveAlone = PrivateFolder::WhenForeign::LeaveAlone;
+// Fresh names tried for a copy whose names are taken by what is not ours, more than any folder
+// of the user's own would hold.
+constexpr int kFreshNames = 100;
 
-void writeText(const std::string& fileName, const std::string& text) {
-    saveFile(
-        fileName, [&](int fd) { writeAll(fd, text, fileName); }, TempFiles::UnnamedWhereAvailable,
-        kPrivateFile);
-}
+using Notes = std::map<std::string, std::string>;
 
-std::optional<std::string> readText(const std::string& fileName) {
-    const Fd fd(::open(fileName.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    struct stat st {};
-    if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
-        st.st_size > kLongestNotes)
+// What the notes beside the copy say, when they are ours and were written for the copy as it
+// stands; none otherwise.
+std::optional<Notes> notesOf(const PrivateFolder& folder, const std::string& name,
+                             const struct stat& copy) {
+    struct stat status {};
+    const Fd fd = folder.openOurFile(name + ".info", status, kLongestNotes);
+    if (!fd.valid())
         return std::nullopt;
-    std::string text(static_cast<std::size_t>(st.st_size), '\0');
+    std::string text(static_cast<std::size_t>(status.st_size), '\0');
     std::size_t done = 0;
     while (done < text.size()) {
         const ssize_t got = ::read(fd.get(), text.data() + done, text.size() - done);
@@ -92,7 +86,20 @@ std::optional<std::string> readText(const std::string& fileName) {
         done += static_cast<std::size_t>(got);
     }
     text.resize(done);
-    return text;
+    Notes notes;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string_view line(text.data() + at, end - at);
+        if (const auto equals = line.find('='); equals != std::string_view::npos)
+            notes[std::string(line.substr(0, equals))] = unescaped(line.substr(equals + 1));
+        at = end + 1;
+    }
+    if (notes["copy"] != stamp(copy))
+        return std::nullopt;
+    return notes;
 }
 
 } // namespace
@@ -122,8 +129,12 @@ std::string RecoveryFolder::newName(std::int64_t now) {
     return std::string(when) + '-' + std::to_string(::getpid()) + '-' + std::to_string(++m_written);
 }
 
-bool RecoveryFolder::write(const std::string& name, const EntryList& list, std::uint64_t version,
-                           const TextCharset& charset, const std::string& source) const {
+std::optional<std::string> RecoveryFolder::write(const std::string& name, const EntryList& list,
+                                                 std::uint64_t version, const TextCharset& charset,
+                                                 const std::string& source) {
+    const std::optional<PrivateFolder> folder = PrivateFolder::open(m_path);
+    if (!folder)
+        throw IoError::fromErrno(errno, m_path);
     int entries = 0;
     std::string firstLine;
     const bool unchanged = list.read([&](const EntryList::Entries& all, std::uint64_t now) {
@@ -135,64 +146,91 @@ bool RecoveryFolder::write(const std::string& name, const EntryList& list, std::
         return true;
     });
     if (!unchanged)
-        return false;
-    const std::string copy = copyFile(name);
-    if (!writeRecoveryCopyWhileUnchanged(list, version, charset, copy,
-                                         TempFiles::UnnamedWhereAvailable, kPrivateFile))
-        return false;
-    struct stat st {};
-    if (!ownFile(copy, st))
-        throw IoError::fromErrno(EACCES, copy);
-    writeText(m_path + '/' + name + ".info",
-              "copy=" + stamp(st) + "\nentries=" + std::to_string(entries) +
-                  "\nfirst=" + escaped(charset.toUtf8(firstLine)) + "\nsource=" + escaped(source) +
-                  "\ncharset=" + escaped(charset.name()) + '\n');
-    return true;
+        return std::nullopt;
+    // What stands under a name of the list's copy and is not ours stays; the user still gets a
+    // copy.
+    std::string chosen = name;
+    for (int tried = 0;
+         folder->holdsForeign(chosen + ".srt") || folder->holdsForeign(chosen + ".info"); ++tried) {
+        if (tried == kFreshNames)
+            throw IoError::fromErrno(EEXIST, copyFile(name));
+        chosen = newName(std::time(nullptr));
+    }
+    const std::string copy = chosen + ".srt";
+    const auto replaceOrFail = [&](const std::string& file,
+                                   const std::function<void(int fd)>& writeFile) {
+        if (!folder->replace(file, writeFile, kLeaveAlone))
+            throw IoError::fromErrno(EEXIST, folder->pathOf(file));
+    };
+    if (!writeRecoveryCopyWhileUnchanged(
+            list, version, charset, folder->pathOf(copy),
+            [&](const std::function<void(int fd)>& writeCopy) { replaceOrFail(copy, writeCopy); }))
+        return std::nullopt;
+    const std::optional<struct stat> written = folder->ourFile(copy);
+    if (!written)
+        throw IoError::fromErrno(EACCES, folder->pathOf(copy));
+    const std::string notes = "copy=" + stamp(*written) + "\nentries=" + std::to_string(entries) +
+                              "\nfirst=" + escaped(charset.toUtf8(firstLine)) +
+                              "\nsource=" + escaped(source) +
+                              "\ncharset=" + escaped(charset.name()) + '\n';
+    const std::string notesFile = chosen + ".info";
+    replaceOrFail(notesFile, [&](int fd) { writeAll(fd, notes, folder->pathOf(notesFile)); });
+    if (chosen != name) {
+        folder->remove(name + ".srt");
+        folder->remove(name + ".info");
+    }
+    return chosen;
 }
 
 void RecoveryFolder::remove(const std::string& name) const {
-    ::unlink(copyFile(name).c_str());
-    ::unlink((m_path + '/' + name + ".info").c_str());
+    if (const std::optional<PrivateFolder> folder = PrivateFolder::open(m_path)) {
+        folder->remove(name + ".srt");
+        folder->remove(name + ".info");
+    }
 }
 
-std::optional<RecoveryCopy> RecoveryFolder::copyNamed(const std::string& name,
+Fd RecoveryFolder::openCopy(const std::string& name) const {
+    const std::optional<PrivateFolder> folder = PrivateFolder::open(m_path);
+    if (!folder)
+        throw IoError::fromErrno(errno, copyFile(name));
+    struct stat status {};
+    Fd fd = folder->openOurFile(name + ".srt", status);
+    if (!fd.valid())
+        throw IoError::fromErrno(errno, copyFile(name));
+    return fd;
+}
+
+std::optional<RecoveryCopy> RecoveryFolder::copyNamed(const PrivateFolder& folder,
+                                                      const std::string& name,
                                                       bool withNotes) const {
-    const std::string copy = copyFile(name);
-    struct stat st {};
-    if (!ownFile(copy, st))
+    const std::string copy = name + ".srt";
+    const std::optional<struct stat> status = folder.ourFile(copy);
+    if (!status)
         return std::nullopt;
     RecoveryCopy found;
     found.name = name;
-    found.writtenAt = st.st_mtim.tv_sec;
+    found.writtenAt = status->st_mtim.tv_sec;
     found.writtenAtNanoseconds =
-        static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+        static_cast<std::int64_t>(status->st_mtim.tv_sec) * 1'000'000'000 + status->st_mtim.tv_nsec;
     if (!withNotes)
         return found;
-    std::map<std::string, std::string> notes;
-    if (const std::optional<std::string> text = readText(m_path + '/' + name + ".info")) {
-        std::size_t at = 0;
-        while (at < text->size()) {
-            std::size_t end = text->find('\n', at);
-            if (end == std::string::npos)
-                end = text->size();
-            const std::string_view line(text->data() + at, end - at);
-            if (const auto equals = line.find('='); equals != std::string_view::npos)
-                notes[std::string(line.substr(0, equals))] = unescaped(line.substr(equals + 1));
-            at = end + 1;
-        }
-    }
-    found.source = notes["source"];
-    found.charset = notes["charset"];
-    if (notes["copy"] == stamp(st)) {
-        found.entries = std::atoi(notes["entries"].c_str());
-        found.firstLine = notes["first"];
+    if (std::optional<Notes> notes = notesOf(folder, name, *status)) {
+        found.entries = std::atoi((*notes)["entries"].c_str());
+        found.firstLine = (*notes)["first"];
+        found.source = (*notes)["source"];
+        found.charset = (*notes)["charset"];
         return found;
     }
-    // Killed between the copy and its notes: the copy itself says what it holds.
+    // Killed between the copy and its notes, or notes that are not ours: the copy itself says
+    // what it holds, and nothing says where it came from.
+    struct stat opened {};
+    const Fd fd = folder.openOurFile(copy, opened);
+    if (!fd.valid())
+        return std::nullopt;
     EntryList list;
     TextCharset charset = TextCharset::utf8();
     try {
-        readRecoveryCopy(copy, list, charset, found.charset);
+        readRecoveryCopy(fd.get(), folder.pathOf(copy), list, charset, "");
     } catch (const UserError&) {
         // what could be read still counts
     }
@@ -209,15 +247,14 @@ std::vector<RecoveryCopy> RecoveryFolder::copies() const {
 
 std::vector<RecoveryCopy> RecoveryFolder::listed(bool withNotes) const {
     std::vector<RecoveryCopy> found;
-    const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(m_path.c_str()), ::closedir);
-    if (!dir)
+    const std::optional<PrivateFolder> folder = PrivateFolder::open(m_path);
+    if (!folder)
         return found;
-    while (const dirent* entry = ::readdir(dir.get())) {
-        const std::string_view file = entry->d_name;
+    for (const std::string& file : folder->names()) {
         if (file.size() <= 4 || !file.ends_with(".srt"))
             continue;
         if (std::optional<RecoveryCopy> copy =
-                copyNamed(std::string(file.substr(0, file.size() - 4)), withNotes))
+                copyNamed(*folder, file.substr(0, file.size() - 4), withNotes))
             found.push_back(std::move(*copy));
     }
     std::sort(found.begin(), found.end(), [](const RecoveryCopy& a, const RecoveryCopy& b) {

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "core/EntryList.h"
+#include "core/FileDescriptor.h"
+#include "core/PrivateFolder.h"
 #include "core/TextCharset.h"
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -26,8 +29,10 @@ struct RecoveryCopy {
 };
 
 // The folder of recovery copies: each a list as readRecoveryCopy() gives it back, beside a short
-// text of notes. The folder and the files are the user's
-// alone (0700, 0600); a folder that is no folder of the user's own is never used.
+// text of notes. The folder and the files are the user's alone (0700, 0600), and only files of
+// ours (isOurFile) in a folder of the user's own are written, read or removed: a folder that is
+// not one is never used, and a link, another user's file or a file with another name that
+// stands in it is left alone.
 class RecoveryFolder {
 public:
     static constexpr int kKeptNewest = 10;
@@ -47,24 +52,33 @@ public:
     // A name no other copy has, made of the time and the process.
     std::string newName(std::int64_t now);
     // Writes the list, while it stays at `version`, as the copy called `name`, with its notes.
-    // Returns false, leaving the copy as it was, when the list changed meanwhile. Raises
-    // IoError.
-    bool write(const std::string& name, const EntryList& list, std::uint64_t version,
-               const TextCharset& charset, const std::string& source) const;
+    // Where something that is not a file of ours stands under the copy's name or its notes', it
+    // is left alone, and the copy goes under a fresh name instead of `name`, whose files of ours
+    // go. Returns the name the copy was written under; none, leaving the copy as it was, when the
+    // list changed meanwhile. Raises IoError, also when the folder is not one of the user's own.
+    std::optional<std::string> write(const std::string& name, const EntryList& list,
+                                     std::uint64_t version, const TextCharset& charset,
+                                     const std::string& source);
     void remove(const std::string& name) const;
-    // The copies, newest first. Notes that are missing or older than their copy are made anew
-    // from the copy itself.
+    // The copy called `name`, open for reading from its start, when it is a file of ours in a
+    // folder of the user's own. Raises IoError: "File access denied" for anything else.
+    Fd openCopy(const std::string& name) const;
+    // The copies, newest first; none in a folder that is not one of the user's own. What the
+    // notes say is taken only from notes of ours written for the copy as it stands: without
+    // such notes, the copy itself says what it holds.
     std::vector<RecoveryCopy> copies() const;
     // Removes every copy that is neither among the ten newest nor written in the last seven
     // days.
     void prune(std::int64_t now) const;
 
 private:
-    // The copy called `name` with its times, and with what its notes say when `withNotes`;
-    // nothing when it is not a file of the user's own.
-    std::optional<RecoveryCopy> copyNamed(const std::string& name, bool withNotes) const;
+    // The copy called `name` with its times, and with what it holds when `withNotes`; nothing
+    // when it is not a file of ours.
+    std::optional<RecoveryCopy> copyNamed(const PrivateFolder& folder, const std::string& name,
+                                          bool withNotes) const;
     std::vector<RecoveryCopy> listed(bool withNotes) const;
 
     std::string m_path;
-    int m_written = 0;
+    // Written to by the thread that writes copies as well as by the one that names them.
+    std::atomic<int> m_written{0};
 };

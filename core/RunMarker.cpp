@@ -1,5 +1,7 @@
 #include "core/RunMarker.h"
 
+#include "core/PrivateFolder.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -48,11 +50,11 @@ void RunMarker::lookForUnendedRuns() {
         if (!mark && !name.starts_with(kMaking))
             continue;
         const std::string path = m_folder + '/' + std::string(name);
-        // Never through a link, never waiting on a FIFO, and only a file of the user's own.
+        // Never through a link, never waiting on a FIFO, and only a file of ours: one with
+        // another name is no mark, and keeps that name.
         const Fd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
         struct stat st {};
-        if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
-            st.st_uid != ::geteuid())
+        if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !isOurFile(st))
             continue;
         // Held by a run that goes on, this one's own or another instance's.
         if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)

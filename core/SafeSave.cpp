@@ -47,12 +47,6 @@ std::string resolveLinks(std::string path) {
     fail(ELOOP, path);
 }
 
-void ignoreFileSizeSignal() {
-    struct sigaction current {};
-    if (::sigaction(SIGXFSZ, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
-        std::signal(SIGXFSZ, SIG_IGN);
-}
-
 void syncFolder(const std::string& folder) {
     const Fd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (fd.valid())
@@ -404,6 +398,12 @@ void writeRegularFile(const std::string& target, const Writer& write, TempFiles 
 }
 
 } // namespace
+
+void ignoreFileSizeSignal() {
+    struct sigaction current {};
+    if (::sigaction(SIGXFSZ, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
+        std::signal(SIGXFSZ, SIG_IGN);
+}
 
 void saveFile(const std::string& fileName, const Writer& write, TempFiles kind,
               mode_t newFileMode) {

@@ -29,6 +29,10 @@ enum class TempFiles { UnnamedWhereAvailable, Named };
 void saveFile(const std::string& fileName, const std::function<void(int fd)>& write,
               TempFiles kind = TempFiles::UnnamedWhereAvailable, mode_t newFileMode = 0666);
 
+// Ignores SIGXFSZ, if nobody has taken it over, so that a file size limit fails a write instead
+// of killing the process with its unsaved work. saveFile() does it itself.
+void ignoreFileSizeSignal();
+
 // Whether anything stands under the name: also a file that cannot be read, a folder or a link
 // that leads nowhere.
 bool nameIsTaken(const std::string& fileName);

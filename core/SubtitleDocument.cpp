@@ -460,6 +460,14 @@ void SubtitleDocument::readRecoveryCopy(const std::string& fileName,
     });
 }
 
+void SubtitleDocument::readRecoveryCopy(int file, const std::string& fileName,
+                                        std::string_view notedCharset) {
+    read([&](ReadReport& report) {
+        ::readRecoveryCopy(file, fileName, m_entries, m_charset, notedCharset, &report, m_fallback);
+        return true;
+    });
+}
+
 AppendOutcome SubtitleDocument::appendFile(const std::string& fileName) {
     const bool complete = read([&](ReadReport& report) {
         return readSubtitleFile(fileName, m_entries, m_charset, ReadMode::Append, &report,

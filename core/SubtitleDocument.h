@@ -106,6 +106,8 @@ public:
     // Reads a recovery copy into the list, after startNewList(), in the set the copy was written
     // in; `notedCharset` is the set its notes name, for copies of earlier versions.
     void readRecoveryCopy(const std::string& fileName, std::string_view notedCharset);
+    // The same from `file`, open from its start on the copy that `fileName` names in errors.
+    void readRecoveryCopy(int file, const std::string& fileName, std::string_view notedCharset);
     // Adds the entries of a second file behind the list's last one.
     AppendOutcome appendFile(const std::string& fileName);
     // Whether the last reading, finished or not, skipped lines past an entry's second.

@@ -63,7 +63,11 @@ bool writeSubtitleFileWhileUnchanged(const EntryList& list, std::uint64_t versio
                                      mode_t newFileMode) {
     BlockNumber number;
     return saveListWhileUnchanged(
-        list, version, fileName, tempFiles, newFileMode, [](OutputBuffer&) {},
+        list, version, fileName,
+        [&](const std::function<void(int)>& write) {
+            saveFile(fileName, write, tempFiles, newFileMode);
+        },
+        [](OutputBuffer&) {},
         [&](const SubtitleEntry& entry, OutputBuffer& out) { writeBlock(entry, number, out); });
 }
 

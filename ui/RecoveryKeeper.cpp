@@ -157,12 +157,20 @@ void RecoveryKeeper::work() {
 
 void RecoveryKeeper::run(const Job& job) {
     try {
-        if (job.kind == Job::Kind::Remove)
-            return m_folder.remove(job.name);
+        const auto moved = m_movedNames.find(job.name);
+        const std::string name = moved == m_movedNames.end() ? job.name : moved->second;
+        if (job.kind == Job::Kind::Remove) {
+            m_movedNames.erase(job.name);
+            return m_folder.remove(name);
+        }
         if (!m_folder.prepare())
             return;
-        if (!m_folder.write(job.name, *job.list, job.version, job.charset, job.source))
+        const std::optional<std::string> written =
+            m_folder.write(name, *job.list, job.version, job.charset, job.source);
+        if (!written)
             return;
+        if (*written != name)
+            m_movedNames[job.name] = *written;
         if (!job.former)
             m_writtenVersion.store(job.version);
         m_folder.prune(std::time(nullptr));

@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -48,6 +49,8 @@ public:
     // The file the list came from or was saved to, as told; empty for a list typed from scratch.
     const std::string& source() const { return m_source; }
     std::string copyFile(const std::string& name) const { return m_folder.copyFile(name); }
+    // The copy called `name`, open for reading, as RecoveryFolder::openCopy() gives it.
+    Fd openCopy(const std::string& name) const { return m_folder.openCopy(name); }
 
 private:
     struct Job {
@@ -92,6 +95,9 @@ private:
     std::condition_variable m_wake;
     std::condition_variable m_idle;
     std::deque<Job> m_jobs;
+    // The copies that went under a fresh name, where what was not ours stood under theirs, by
+    // the name the window knows them by; the worker thread's alone.
+    std::map<std::string, std::string> m_movedNames;
     bool m_working = false;
     bool m_stopping = false;
     // The last version of the document's list written whole.

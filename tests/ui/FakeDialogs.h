@@ -62,6 +62,8 @@ public:
         log << "recover: " + columns.join(" | ");
         for (const QStringList& row : rows)
             log << "  " + row.join(" | ");
+        if (whileChoosing)
+            whileChoosing();
         return next(recoveryAnswers, std::optional<int>());
     }
     void showError(const QString& text) override { log << "error: " + text; }
@@ -79,7 +81,8 @@ public:
     std::deque<std::optional<int>> trackAnswers;
     // Runs while the input box is open, e.g. to let the video play on meanwhile.
     std::function<void()> whileAsking;
-    // Runs while a file dialog is open, e.g. to look at what a command did before asking.
+    // Runs while a file dialog or the recovery copies' box is open, e.g. to look at what a
+    // command did before asking.
     std::function<void()> whileChoosing;
 
 private:

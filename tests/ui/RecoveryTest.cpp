@@ -1,8 +1,9 @@
-// Recovery copies of the list: when they are written and removed, File -> Recover entries..., and
-// a folder that takes no copies.
+// Recovery copies of the list: when they are written and removed, File -> Recover entries..., a
+// folder that takes no copies, and what others put in the folder.
 #include "core/Errors.h"
 #include "core/RecoveryFolder.h"
 #include "core/SubtitleWriter.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/ui/TestFiles.h"
 #include "tests/ui/TestWindow.h"
 #include "ui/RecoveryKeeper.h"
@@ -76,6 +77,19 @@ bool fileClockPassed(const QString& folder, const QString& file) {
     return passed;
 }
 
+// A recovery folder at `folder` holding one copy of an earlier run, "earlier", of one entry.
+void writeEarlierCopy(const QString& folder) {
+    RecoveryFolder copies(QFile::encodeName(folder).toStdString());
+    QVERIFY(copies.prepare());
+    EntryList earlier;
+    earlier.append(makeEntry(1, 2, "earlier"));
+    QVERIFY(copies.write("earlier", earlier, earlier.version(), TextCharset::utf8(), ""));
+}
+
+void chownToNobody(const QString& path) {
+    QVERIFY2(::chown(QFile::encodeName(path).constData(), kNobody, kNobody) == 0, qPrintable(path));
+}
+
 } // namespace
 
 class RecoveryTest : public QObject {
@@ -90,6 +104,11 @@ private slots:
     void recoverGivesBackExactlyWhatTheListHeld();
     void aFolderThatTakesNoCopiesChangesNothing_data();
     void aFolderThatTakesNoCopiesChangesNothing();
+    void recoverTakesNothingFromAFolderThatIsNotItsOwn_data();
+    void recoverTakesNothingFromAFolderThatIsNotItsOwn();
+    void recoverReadsNothingButTheCopyItListed_data();
+    void recoverReadsNothingButTheCopyItListed();
+    void aCopyWhoseNotesNameIsTakenGoesOnUnderAFreshName();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -201,7 +220,8 @@ void RecoveryTest::exitWritesWhatIsNotWrittenYet() {
 
 // A run that leaves without Exit, as a killed one does, leaves its mark unlocked: the next start
 // offers its copies in a line over the window, which goes at the first click elsewhere. A run that
-// ended by Exit, or one that still runs, offers nothing; a link among the marks is left alone.
+// ended by Exit, or one that still runs, offers nothing; a link or a hard link among the marks is
+// left alone.
 void RecoveryTest::aRunThatDidNotEndByExitIsOfferedInALine() {
     const auto offer = [](TestWindow& w) { return find<QLabel>(*w.window, "recoveryOffer"); };
     const QString elsewhere = m_dir->filePath("elsewhere");
@@ -212,6 +232,8 @@ void RecoveryTest::aRunThatDidNotEndByExitIsOfferedInALine() {
         addByHand(killed.controls, "00:00:01:000", "00:00:02:000", "lost");
         writeCopiesNow(killed);
         QFile::link(elsewhere, m_folder + "/run-link.mark");
+        ::link(QFile::encodeName(elsewhere).constData(),
+               QFile::encodeName(m_folder + "/run-hard-link.mark").constData());
         // Another instance started meanwhile is offered nothing of a run that goes on.
         TestWindow beside;
         keepCopiesIn(beside, m_folder);
@@ -252,6 +274,7 @@ void RecoveryTest::aRunThatDidNotEndByExitIsOfferedInALine() {
     QCOMPARE(again.dialogs.log.value(0), "recover: Written | Entries | First text | From");
     QCOMPARE(readBytes(elsewhere), QByteArray("not a mark"));
     QVERIFY(QFileInfo(m_folder + "/run-link.mark").isSymLink());
+    QVERIFY(QFileInfo(m_folder + "/run-hard-link.mark").isFile());
 }
 
 // Lines that look like a block's number, a short time field, and a windows-1250 list whose text
@@ -362,6 +385,109 @@ void RecoveryTest::aFolderThatTakesNoCopiesChangesNothing() {
     QCOMPARE(w.dialogs.log, QStringList({"open", "message: No recovery copies are kept."}));
     QVERIFY(copyFiles(folder).isEmpty());
     QVERIFY(copyFiles(m_dir->filePath("elsewhere")).isEmpty());
+}
+
+void RecoveryTest::recoverTakesNothingFromAFolderThatIsNotItsOwn_data() {
+    QTest::addColumn<Setup>("setup");
+    QTest::newRow("a link to a folder of copies") << Setup([](const QString& base) {
+        writeEarlierCopy(base + "/elsewhere");
+        QFile::link(base + "/elsewhere", base + "/link");
+        return base + "/link";
+    });
+    // Only root can give a folder away; plain users meet the link above.
+    if (::geteuid() == 0) {
+        QTest::newRow("another user's folder of copies") << Setup([](const QString& base) {
+            writeEarlierCopy(base + "/theirs");
+            chownToNobody(base + "/theirs");
+            return base + "/theirs";
+        });
+    }
+}
+
+void RecoveryTest::recoverTakesNothingFromAFolderThatIsNotItsOwn() {
+    QFETCH(Setup, setup);
+    const QString folder = setup(m_dir->path());
+    TestWindow w;
+    keepCopiesIn(w, folder);
+    addByHand(w.controls, "00:00:01:000", "00:00:02:000", "typed");
+    action(w, "recoverAction")->trigger();
+    QCOMPARE(w.dialogs.log, QStringList({"message: No recovery copies are kept."}));
+    QCOMPARE(w.document.count(), 1);
+    QCOMPARE(w.document.entryAt(0).firstLine, "typed");
+    QCOMPARE(copyFiles(folder), QStringList({"earlier.srt"}));
+}
+
+using Planting = std::function<void(const QString& file, const QString& at)>;
+
+void RecoveryTest::recoverReadsNothingButTheCopyItListed_data() {
+    QTest::addColumn<Planting>("plant");
+    QTest::newRow("a link to a subtitle file")
+        << Planting([](const QString& file, const QString& at) { QVERIFY(QFile::link(file, at)); });
+    QTest::newRow("a hard link to one") << Planting([](const QString& file, const QString& at) {
+        QCOMPARE(::link(QFile::encodeName(file).constData(), QFile::encodeName(at).constData()), 0);
+    });
+}
+
+// The copy chosen is read from what is opened by the checks that listed it: one replaced while
+// the box was open is not taken for it, and the list stays as it was.
+void RecoveryTest::recoverReadsNothingButTheCopyItListed() {
+    QFETCH(Planting, plant);
+    TestWindow w;
+    keepCopiesIn(w, m_folder);
+    writeEarlierCopy(m_folder);
+    QTRY_VERIFY(fileClockPassed(m_dir->path(), m_folder + "/earlier.srt"));
+    addByHand(w.controls, "00:00:07:000", "00:00:08:000", "typed");
+    const QString file = m_dir->filePath("elsewhere.srt");
+    const QByteArray content = "1\r\n00:00:05:000 --> 00:00:06:000\r\nplanted\r\n\r\n";
+    writeBytes(file, content);
+    w.dialogs.whileChoosing = [&] {
+        QFile::remove(m_folder + "/earlier.srt");
+        plant(file, m_folder + "/earlier.srt");
+    };
+    w.dialogs.recoveryAnswers.push_back(1);
+    action(w, "recoverAction")->trigger();
+    QVERIFY(w.dialogs.log.value(2).endsWith(" | 1 | earlier | typed here"));
+    QCOMPARE(w.dialogs.log.filter("error"), QStringList({"error: File access denied"}));
+    QCOMPARE(w.document.count(), 1);
+    QCOMPARE(w.document.entryAt(0).firstLine, "typed");
+    QCOMPARE(readBytes(file), content);
+}
+
+// Notes planted as a link under the name of the list's copy take nothing of what is written: the
+// copy goes on under a fresh name from then on, and goes from there once the list is saved.
+void RecoveryTest::aCopyWhoseNotesNameIsTakenGoesOnUnderAFreshName() {
+    TestWindow w;
+    WindowControls& f = w.controls;
+    keepCopiesIn(w, m_folder);
+    addByHand(f, "00:00:01:000", "00:00:02:000", "one");
+    writeCopiesNow(w);
+    QCOMPARE(copyFiles(m_folder).size(), 1);
+    const QString first = copyFiles(m_folder).at(0);
+    const QString notes = m_folder + '/' + QFileInfo(first).completeBaseName() + ".info";
+    const QString outside = m_dir->filePath("outside");
+    writeBytes(outside, "precious");
+    QVERIFY(QFile::remove(notes));
+    QVERIFY(QFile::link(outside, notes));
+
+    addByHand(f, "00:00:03:000", "00:00:04:000", "two");
+    writeCopiesNow(w);
+    addByHand(f, "00:00:05:000", "00:00:06:000", "three");
+    writeCopiesNow(w);
+    QCOMPARE(readBytes(outside), QByteArray("precious"));
+    QVERIFY(QFileInfo(notes).isSymLink());
+    const std::vector<RecoveryCopy> copies =
+        RecoveryFolder(QFile::encodeName(m_folder).toStdString()).copies();
+    QCOMPARE(copies.size(), 1u);
+    QVERIFY(QString::fromStdString(copies.at(0).name) + ".srt" != first);
+    QCOMPARE(copies.at(0).entries, 3);
+    QCOMPARE(copies.at(0).firstLine, "one");
+
+    w.dialogs.saveAnswers.push_back(m_dir->filePath("saved.srt"));
+    f.saveSubtitleAction->trigger();
+    writeCopiesNow(w);
+    QCOMPARE(copyFiles(m_folder), QStringList());
+    QVERIFY(QFileInfo(notes).isSymLink());
+    QVERIFY(!w.dialogs.log.join('\n').contains("error"));
 }
 
 QTEST_MAIN(RecoveryTest)

@@ -1,6 +1,7 @@
 // Opening and saving: the video, the list as a numbered subtitle file, other formats, the
 // recovery copies, and the end of the program.
 #include "core/Export.h"
+#include "core/FileDescriptor.h"
 #include "core/Messages.h"
 #include "core/SafeSave.h"
 #include "media/MediaModuleLoader.h"
@@ -171,8 +172,11 @@ void recoverEntries(CommandContext& c) {
     if (!chosen || *chosen < 0 || *chosen >= static_cast<int>(copies.size()))
         return;
     const RecoveryCopy& copy = copies[static_cast<std::size_t>(*chosen)];
+    // Opened before the list goes, and read from what was opened: a copy that is no longer a
+    // file of ours by now leaves the list as it was.
+    const Fd file = c.recovery->openCopy(copy.name);
     startAfresh(c);
-    c.document.readRecoveryCopy(c.recovery->copyFile(copy.name), copy.charset);
+    c.document.readRecoveryCopy(file.get(), c.recovery->copyFile(copy.name), copy.charset);
     c.recovery->continuesCopy(copy.name, copy.source);
     c.table->showEntriesGrowing();
     if (c.document.lastReadSkippedLines())
