@@ -1,0 +1,50 @@
+#include "core/SpeechFrames.h"
+
+#include "core/EntryList.h"
+
+#include <algorithm>
+#include <cmath>
+
+std::vector<std::uint8_t> speechFramesOf(const EntryList& reference) {
+    std::vector<std::uint8_t> frames;
+    const auto step = [](double seconds) {
+        return static_cast<std::size_t>(
+            std::max(0.0, std::round(seconds * kSpeechFramesPerSecond)));
+    };
+    for (int i = 0; i < reference.count(); ++i) {
+        const SubtitleEntry& entry = reference.at(i);
+        const std::size_t from = step(entry.startSeconds);
+        const std::size_t to = step(entry.finishSeconds);
+        if (to <= from)
+            continue;
+        if (frames.size() < to)
+            frames.resize(to, 0);
+        std::fill(frames.begin() + static_cast<std::ptrdiff_t>(from),
+                  frames.begin() + static_cast<std::ptrdiff_t>(to), std::uint8_t{1});
+    }
+    return frames;
+}
+
+namespace {
+
+std::vector<double> edges(std::span<const std::uint8_t> frames, bool onsets) {
+    std::vector<double> seconds;
+    bool before = false;
+    for (std::size_t i = 0; i <= frames.size(); ++i) {
+        const bool now = i < frames.size() && frames[i] != 0;
+        if (now != before && now == onsets)
+            seconds.push_back(static_cast<double>(i) / kSpeechFramesPerSecond);
+        before = now;
+    }
+    return seconds;
+}
+
+} // namespace
+
+std::vector<double> speechOnsets(std::span<const std::uint8_t> frames) {
+    return edges(frames, true);
+}
+
+std::vector<double> speechEnds(std::span<const std::uint8_t> frames) {
+    return edges(frames, false);
+}
