@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -171,4 +172,16 @@ void AnalysisCache::keepPeaks(const FileIdentity& video,
 void AnalysisCache::keepSceneCuts(const FileIdentity& video,
                                   const std::vector<double>& cuts) const noexcept {
     keep("cuts", video, cuts.data(), cuts.size(), sizeof(double));
+}
+
+std::optional<std::vector<std::uint8_t>> AnalysisCache::speech(const FileIdentity& video) const {
+    auto bytes = load("speech", video, 1);
+    if (!bytes || std::any_of(bytes->begin(), bytes->end(), [](unsigned char b) { return b > 1; }))
+        return std::nullopt;
+    return std::vector<std::uint8_t>(bytes->begin(), bytes->end());
+}
+
+void AnalysisCache::keepSpeech(const FileIdentity& video,
+                               const std::vector<std::uint8_t>& frames) const noexcept {
+    keep("speech", video, frames.data(), frames.size(), 1);
 }

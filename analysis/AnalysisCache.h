@@ -34,9 +34,13 @@ public:
 
     std::optional<std::vector<PeakColumn>> peaks(const FileIdentity& video) const;
     std::optional<std::vector<double>> sceneCuts(const FileIdentity& video) const;
+    // Where the sound has speech (analysis/SpeechActivity.h), kept beside the peaks.
+    std::optional<std::vector<std::uint8_t>> speech(const FileIdentity& video) const;
     // A failure to keep a result is no failure of the analysis: these never raise.
     void keepPeaks(const FileIdentity& video, const std::vector<PeakColumn>& peaks) const noexcept;
     void keepSceneCuts(const FileIdentity& video, const std::vector<double>& cuts) const noexcept;
+    void keepSpeech(const FileIdentity& video,
+                    const std::vector<std::uint8_t>& frames) const noexcept;
 
     // Where the results of that kind for that video are kept; empty without a folder.
     std::string fileName(const char* kind, const FileIdentity& video) const;

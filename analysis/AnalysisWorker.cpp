@@ -5,6 +5,8 @@
 #include "analysis/PeakBuilder.h"
 #include "analysis/SceneCutDetector.h"
 #include "analysis/SonogramBuilder.h"
+#include "analysis/SpeechDetector.h"
+#include "core/SpeechFrames.h"
 
 #include <cmath>
 
@@ -132,8 +134,11 @@ void AnalysisWorker::readPeaks() {
     setState(&Status::peaks, TaskState::Running);
     const std::optional<FileIdentity> before = identityOf(m_fileName);
     if (before) {
-        if (std::optional<std::vector<PeakColumn>> kept = m_cache.peaks(*before)) {
+        std::optional<std::vector<PeakColumn>> kept = m_cache.peaks(*before);
+        std::optional<std::vector<std::uint8_t>> keptSpeech = m_cache.speech(*before);
+        if (kept && keptSpeech) {
             m_peaks.append(kept->data(), kept->size());
+            m_speech.append(keptSpeech->data(), keptSpeech->size());
             const std::lock_guard lock(m_mutex);
             m_status.peaksFromCache = true;
             m_status.peaksDone = 1;
@@ -145,11 +150,19 @@ void AnalysisWorker::readPeaks() {
         MediaFile file(m_fileName, m_cancel);
         m_peaks.reserve(static_cast<std::size_t>(std::ceil(file.duration() + 1) *
                                                  AudioPeaks::kColumnsPerSecond));
+        m_speech.reserve(
+            static_cast<std::size_t>(std::ceil(file.duration() + 1) * kSpeechFramesPerSecond));
         PeakBuilder builder(m_peaks);
+        SpeechDetector speech(m_speech);
         AudioDecoder().decode(
-            file, m_cancel, [&](const AudioBlock& block) { builder.add(block); },
+            file, m_cancel,
+            [&](const AudioBlock& block) {
+                builder.add(block);
+                speech.add(block);
+            },
             [&](double done) { setDone(&Status::peaksDone, done); });
         builder.finish();
+        speech.finish();
     } catch (const std::exception&) {
         setState(&Status::peaks, TaskState::Failed);
         return;
@@ -157,8 +170,10 @@ void AnalysisWorker::readPeaks() {
     if (cancelled())
         return;
     // Kept only when the file stayed the same all through the decoding.
-    if (before && identityOf(m_fileName) == before)
+    if (before && identityOf(m_fileName) == before) {
         m_cache.keepPeaks(*before, m_peaks.columns());
+        m_cache.keepSpeech(*before, m_speech.frames());
+    }
     setState(&Status::peaks, TaskState::Done);
 }
 

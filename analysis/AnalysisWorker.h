@@ -36,6 +36,7 @@ public:
     std::vector<double> sceneCuts() const override;
     const AudioPeaks& peaks() const override { return m_peaks; }
     const Sonogram& sonogram() const override { return m_sonogram; }
+    const SpeechActivity& speech() const override { return m_speech; }
 
 private:
     enum class Task { Peaks, Sonogram, SceneCuts };
@@ -55,6 +56,7 @@ private:
     std::atomic<bool> m_cancel{false};
     AudioPeaks m_peaks;
     Sonogram m_sonogram;
+    SpeechActivity m_speech;
 
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_changed;

@@ -298,45 +298,62 @@ SyncFinding findSynchronisation(std::span<const TimeSpan> spans,
         }
     }
 
-    // The ratio finer, turning about the list's middle so that the offset stays near.
-    const std::size_t last = spans.size() - 1;
-    const std::size_t stride = strideFor(spans.size());
-    const double middle = double(listStart + listEnd) / 2;
-    const auto refineRatio = [&](double reach, double step) {
+    // The ratio finer, each part turning about its middle so that its offset stays near.
+    const auto refineRatio = [&](std::vector<SyncPart>& parts, double reach, double step) {
         double bestRatio = ratio;
-        Search::Placement best;
+        std::int64_t bestScore = std::numeric_limits<std::int64_t>::min();
+        std::vector<std::int64_t> bestOffsets;
         bool bestIsUsual = false;
         const std::vector<double> candidates = fineRatios(ratio, reach, step);
+        const std::size_t usualCount = usualRatiosAmong(candidates);
+        std::vector<std::int64_t> offsets(parts.size());
         for (std::size_t k = 0; k < candidates.size(); ++k) {
             const double candidate = candidates[k];
-            const bool usual = k < usualRatiosAmong(candidates);
-            const auto around = offset + std::llround((ratio - candidate) * middle);
-            const Search::Placement placed =
-                search.bestOffset(0, last, candidate, around, kOffsetReach,
-                                  std::numeric_limits<std::int64_t>::min(), stride);
+            const bool usual = k < usualCount;
+            std::int64_t score = 0;
+            for (std::size_t p = 0; p < parts.size(); ++p) {
+                const auto first = static_cast<std::size_t>(parts[p].first);
+                const auto lastOfPart = static_cast<std::size_t>(parts[p].last);
+                const double middle = double(spans[first].start + spans[lastOfPart].finish) / 2;
+                const auto around = parts[p].offset + std::llround((ratio - candidate) * middle);
+                const Search::Placement placed = search.bestOffset(
+                    first, lastOfPart, candidate, around, kOffsetReach,
+                    std::numeric_limits<std::int64_t>::min(), strideFor(lastOfPart - first + 1));
+                score += placed.score;
+                offsets[p] = placed.offset;
+            }
             // A ratio between the usual ones must do clearly better than they do: a few
             // entries rounded to the next frame are no evidence.
             const std::int64_t margin =
                 bestIsUsual && !usual
-                    ? std::max<std::int64_t>(4, std::llabs(best.score) / kUsualPreference)
+                    ? std::max<std::int64_t>(4, std::llabs(bestScore) / kUsualPreference)
                     : 0;
-            if (best.score == std::numeric_limits<std::int64_t>::min() ||
-                placed.score > best.score + margin) {
-                best = placed;
+            if (bestScore == std::numeric_limits<std::int64_t>::min() ||
+                score > bestScore + margin) {
+                bestScore = score;
                 bestRatio = candidate;
+                bestOffsets = offsets;
                 bestIsUsual = usual;
             }
         }
         ratio = bestRatio;
-        offset = best.offset;
+        for (std::size_t p = 0; p < parts.size(); ++p)
+            parts[p].offset = bestOffsets[p];
     };
-    refineRatio(kFineReach, kFineStep);
-    refineRatio(kFineStep, kFinestStep);
+    std::vector<SyncPart> whole{{0, static_cast<int>(spans.size()) - 1, offset}};
+    refineRatio(whole, kFineReach, kFineStep);
+    refineRatio(whole, kFineStep, kFinestStep);
+    offset = whole.front().offset;
 
-    // The places where the offset changes, among the peaks at that ratio.
+    // The places where the offset changes, among the peaks at that ratio; with them found, the
+    // ratio once more, since a part at another offset pulled it while the list was one.
     const std::array<double, 1> chosen{ratio};
     const std::vector<SpeechCorrelation::Lags> atRatio = correlation.correlate(spans, chosen);
     std::vector<SyncPart> parts = partsOf(search, ratio, candidateOffsets(atRatio.front(), offset));
+    if (parts.size() > 1) {
+        refineRatio(parts, kFineReach, kFineStep);
+        refineRatio(parts, kFineStep, kFinestStep);
+    }
 
     // Each part's offset to the frame, never so that it would overlap the part before.
     std::int64_t lowest = std::numeric_limits<std::int64_t>::min() / 4;
