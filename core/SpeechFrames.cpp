@@ -5,14 +5,17 @@
 #include <algorithm>
 #include <cmath>
 
-std::vector<std::uint8_t> speechFramesOf(const EntryList& reference) {
+namespace {
+
+template <class Entries>
+std::vector<std::uint8_t> framesUnder(int count, Entries&& entryAt) {
     std::vector<std::uint8_t> frames;
     const auto step = [](double seconds) {
         return static_cast<std::size_t>(
             std::max(0.0, std::round(seconds * kSpeechFramesPerSecond)));
     };
-    for (int i = 0; i < reference.count(); ++i) {
-        const SubtitleEntry& entry = reference.at(i);
+    for (int i = 0; i < count; ++i) {
+        const SubtitleEntry& entry = entryAt(i);
         const std::size_t from = step(entry.startSeconds);
         const std::size_t to = step(entry.finishSeconds);
         if (to <= from)
@@ -23,6 +26,19 @@ std::vector<std::uint8_t> speechFramesOf(const EntryList& reference) {
                   frames.begin() + static_cast<std::ptrdiff_t>(to), std::uint8_t{1});
     }
     return frames;
+}
+
+} // namespace
+
+std::vector<std::uint8_t> speechFramesOf(const EntryList& reference) {
+    return framesUnder(reference.count(),
+                       [&](int i) -> const SubtitleEntry& { return reference.at(i); });
+}
+
+std::vector<std::uint8_t> speechFramesOf(std::span<const SubtitleEntry> reference) {
+    return framesUnder(static_cast<int>(reference.size()), [&](int i) -> const SubtitleEntry& {
+        return reference[static_cast<std::size_t>(i)];
+    });
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include <vector>
 
 class EntryList;
+struct SubtitleEntry;
 
 // Where a recording has speech, in steps of 10 ms from its start: a byte per step, nonzero where
 // someone speaks. The media module finds it in a video's sound; a correctly timed subtitle list
@@ -14,6 +15,7 @@ inline constexpr int kSpeechFrameMilliseconds = 1000 / kSpeechFramesPerSecond;
 
 // The speech a correctly timed list stands for: every step that an entry covers.
 std::vector<std::uint8_t> speechFramesOf(const EntryList& reference);
+std::vector<std::uint8_t> speechFramesOf(std::span<const SubtitleEntry> reference);
 
 // Seconds where speech begins (the first step of each stretch) and where it ends (the end of its
 // last step), ascending.

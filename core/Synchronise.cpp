@@ -28,6 +28,8 @@ constexpr std::int64_t kOffsetReach = 300;
 // the agreement.
 constexpr std::int64_t kUsualPreference = 500;
 constexpr std::int64_t kFrame = kSpeechFrameMilliseconds;
+// How much of the silence after an entry its score reads, in frames.
+constexpr std::int64_t kSilenceAfter = kSpeechFramesPerSecond;
 // A change of offset must pay for itself by this many frames of better agreement: a few
 // entries that happen to fit better elsewhere are no cut.
 constexpr std::int64_t kPartPenalty = 300;
@@ -81,14 +83,21 @@ struct Search {
     std::span<const TimeSpan> spans;
     const SpeechSums& sums;
 
-    // Frames on speech count for the entry and frames off it against.
+    // Frames on speech count for the entry and frames off it against; so does speech in the
+    // second after it, up to the next entry: an entry laid on a longer sentence fits worse than
+    // one laid on its own.
     std::int64_t entryScore(std::size_t i, double ratio, std::int64_t offset) const {
         const TimeSpan& span = spans[i];
         if (span.finish <= span.start)
             return 0;
         const std::int64_t from = frameOf(mapped(span.start, ratio, offset));
         const std::int64_t to = frameOf(mapped(span.finish, ratio, offset));
-        return 2 * sums.speechIn(from, to) - (to - from);
+        std::int64_t gapEnd = to + kSilenceAfter;
+        if (i + 1 < spans.size())
+            gapEnd = std::min(gapEnd, frameOf(mapped(spans[i + 1].start, ratio, offset)));
+        const std::int64_t gap = std::max<std::int64_t>(0, gapEnd - to);
+        return 2 * sums.speechIn(from, to) - (to - from) + gap -
+               2 * (gap > 0 ? sums.speechIn(to, gapEnd) : 0);
     }
 
     // The entries' frames on speech and in all, for the agreement.
