@@ -17,6 +17,7 @@
 #include "core/Utf8.h"
 #include "core/storage/HeapAdvice.h"
 #include "media/MediaModuleLoader.h"
+#include "media/ReferenceSpeech.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -167,9 +168,9 @@ ShotChanges readShotChanges(const std::string& video) {
     return changes;
 }
 
-// The speech of a video or sound file, or what a subtitle file timed right for it stands for:
-// read as Import reads it, or as Open subfile does a file of the program's own. Raises the media
-// module's error when the module cannot be opened, and UserError when the file gives neither.
+// The speech of a video or sound file, or what a subtitle file timed right for it stands for
+// (media/ReferenceSpeech.h). Raises the media module's error when the module cannot be opened,
+// and UserError when the file gives neither.
 std::vector<std::uint8_t> speechOf(const std::string& media, const CharsetFallback& fallback) {
     MediaModuleLoader loader(MediaModuleLoader::foldersOfProgram());
     const MediaModule& module = loader.module();
@@ -185,22 +186,7 @@ std::vector<std::uint8_t> speechOf(const std::string& media, const CharsetFallba
             return analysis->speech().frames();
         }
     }
-    try {
-        const ImportedSubtitles imported = module.importSubtitles(media, fallback, 0);
-        if (!imported.entries.empty())
-            return speechFramesOf(imported.entries);
-    } catch (const std::exception&) {
-        SubtitleDocument reference(fallback);
-        try {
-            reference.startNewList();
-            reference.readFile(media);
-        } catch (const std::exception&) {
-            throw UserError(unreadable);
-        }
-        if (reference.count() > 0)
-            return speechFramesOf(reference.entries());
-    }
-    throw UserError(unreadable);
+    return referenceSpeech(module, media, fallback);
 }
 
 // Tells what was found, a line for each part, and takes it; or says why nothing changes.

@@ -3,6 +3,7 @@
 #include "analysis/MediaAnalysis.h"
 #include "core/SubtitleDocument.h"
 #include "ui/DisplayText.h"
+#include "ui/SpeechBand.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -463,6 +464,8 @@ void TimelineView::drawBackground(const QRect& strip) {
             drawSonogram(painter, area, strip);
         else
             drawWaveform(painter, area, strip);
+        drawSpeechBand(painter, m_analysis->speech(), speechBandOf(area, strip),
+                       secondsAt(strip.left()), m_secondsPerPixel);
     }
     const double from = secondsAt(strip.left() - 1);
     const double to = secondsAt(strip.right() + 1);
