@@ -464,8 +464,6 @@ void TimelineView::drawBackground(const QRect& strip) {
             drawSonogram(painter, area, strip);
         else
             drawWaveform(painter, area, strip);
-        drawSpeechBand(painter, m_analysis->speech(), speechBandOf(area, strip),
-                       secondsAt(strip.left()), m_secondsPerPixel);
     }
     const double from = secondsAt(strip.left() - 1);
     const double to = secondsAt(strip.right() + 1);
@@ -478,6 +476,9 @@ void TimelineView::drawBackground(const QRect& strip) {
     drawLines(m_keyframes, QPen(kKeyframeColour, 1, Qt::DotLine), area.top());
     drawLines(m_sceneCuts, QPen(kSceneCutColour, 2), area.top());
     drawEntries(painter, area, strip);
+    if (m_analysis)
+        drawSpeechBand(painter, m_analysis->speech(), speechBandOf(area, strip),
+                       secondsAt(strip.left()), m_secondsPerPixel);
     drawRuler(painter, strip);
 }
 
