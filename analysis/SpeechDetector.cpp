@@ -9,32 +9,44 @@
 
 namespace {
 
-// Measured on speech, music, tones and noise (tests/analysis/SpeechDetectorTest.cpp and the
-// benchmark): the band must stand this far above the floor, which is the quietest level of the
-// last three seconds, never below kQuietest.
-constexpr float kAboveFloor = 5;
-constexpr float kQuietest = -70;
+// Measured on speech, music, tones and noise (tests/analysis/SpeechTest.cpp and
+// bench/SpeechDetectorsBench.cpp): the band must stand this far above the floor, which is the
+// quietest level of the last three seconds, never below kQuietest.
+constexpr float kAboveFloor = 3.1622777f; // 5 dB
+constexpr float kQuietest = 1e-7f;        // -70 dB
 constexpr std::int64_t kFloorFrames = 300;
-// The median of the spectrum's change and of its strongest bins' share over 210 ms.
+// The median of the spectrum's change and of its strongest bin's share over 210 ms.
 constexpr std::int64_t kReach = 10;
 constexpr float kLeastChange = 0.08f;
-constexpr float kMostPeakShare = 0.8f;
+constexpr float kMostPeakShare = 0.4f;
 // Gaps of up to 300 ms within speech are bridged; stretches shorter than 100 ms are dropped.
 constexpr std::int64_t kLongestGap = 30;
 constexpr std::int64_t kShortestRun = 10;
 // A jump of the stream's time stamps ahead by more than this is a gap, not their jitter.
 constexpr double kGapSeconds = 0.2;
 constexpr std::size_t kBatch = 1024;
+constexpr double kAnalysisRate = 8000;
 
-float decibels(float energy) {
-    return 10 * std::log10(energy + 1e-12f);
+// Adds each group of `Factor` samples of both channels into one output: stereo at 48 and 16 kHz,
+// the most common sound of films and recordings, gets loops the compiler unrolls.
+template <int Factor>
+void sumStereoGroups(const float* __restrict left, const float* __restrict right, int groups,
+                     float* __restrict out) {
+    for (int j = 0; j < groups; ++j) {
+        float sum = 0;
+        for (int k = 0; k < Factor; ++k)
+            sum += left[j * Factor + k] + right[j * Factor + k];
+        out[j] = sum;
+    }
 }
 
-template <std::size_t N>
-float median(std::array<float, N>& values, std::size_t count) {
-    const auto middle = values.begin() + static_cast<std::ptrdiff_t>(count / 2);
-    std::nth_element(values.begin(), middle, values.begin() + static_cast<std::ptrdiff_t>(count));
-    return *middle;
+void sumGroups(const float* samples, int groups, int factor, float* out) {
+    for (int j = 0; j < groups; ++j) {
+        float sum = 0;
+        for (int k = 0; k < factor; ++k)
+            sum += samples[j * factor + k];
+        out[j] += sum;
+    }
 }
 
 } // namespace
@@ -44,7 +56,7 @@ SpeechDetector::SpeechDetector(SpeechActivity& activity) : m_activity(activity) 
 SpeechDetector::~SpeechDetector() = default;
 
 void SpeechDetector::startAt(int sampleRate, std::int64_t frame) {
-    m_features = std::make_unique<SpeechFeatures>(sampleRate);
+    m_features = std::make_unique<SpeechFeatures>(sampleRate, 1);
     m_origin = frame;
     m_samples = 0;
 }
@@ -52,40 +64,75 @@ void SpeechDetector::startAt(int sampleRate, std::int64_t frame) {
 void SpeechDetector::add(const AudioBlock& block) {
     if (block.channels < 1 || block.samples <= 0 || block.sampleRate <= 0)
         return;
+    // Every few samples summed into one, all channels together: about 8 kHz holds the band of
+    // speech, and the detector then reads each decoded sample once.
+    const int factor = std::max(1, static_cast<int>(std::lround(block.sampleRate / kAnalysisRate)));
+    const int rate = block.sampleRate / factor;
     const std::int64_t frames = m_firstHeld + static_cast<std::int64_t>(m_held.size());
-    if (!m_features || m_features->sampleRate() != block.sampleRate)
-        startAt(block.sampleRate, frames);
+    if (!m_features || m_factor != factor || m_features->sampleRate() != rate) {
+        startAt(rate, frames);
+        m_factor = factor;
+        m_sum = 0;
+        m_inSum = 0;
+    }
     // Silence up to the first sample and through a gap of the stream, as the waveform counts
     // it, so that each frame stays at its time.
     const double counted =
-        double(m_origin) / kSpeechFramesPerSecond + double(m_samples) / double(block.sampleRate);
+        double(m_origin) / kSpeechFramesPerSecond + double(m_samples) / double(rate);
     if (block.startSeconds >= 0 &&
         block.startSeconds - counted > (m_samples == 0 ? 0.005 : kGapSeconds)) {
-        const auto missing = static_cast<std::int64_t>(
-            std::llround((block.startSeconds - counted) * block.sampleRate));
-        m_mono.assign(static_cast<std::size_t>(std::min<std::int64_t>(missing, block.sampleRate)),
-                      0);
+        const auto missing =
+            static_cast<std::int64_t>(std::llround((block.startSeconds - counted) * rate));
+        m_mono.assign(static_cast<std::size_t>(std::min<std::int64_t>(missing, rate)), 0);
         for (std::int64_t left = missing; left > 0;) {
-            const auto count = static_cast<int>(std::min<std::int64_t>(left, block.sampleRate));
+            const auto count = static_cast<int>(std::min<std::int64_t>(left, rate));
             m_features->add(m_mono.data(), count, [this](const FrameFeatures& f) { take(f); });
             m_samples += count;
             left -= count;
         }
     }
-    m_mono.resize(static_cast<std::size_t>(block.samples));
-    const float scale = 1.0f / static_cast<float>(block.channels);
-    std::copy(block.planes[0], block.planes[0] + block.samples, m_mono.begin());
-    for (int c = 1; c < block.channels; ++c) {
-        const float* plane = block.planes[c];
-        for (int i = 0; i < block.samples; ++i)
-            m_mono[static_cast<std::size_t>(i)] += plane[i];
+    m_mono.clear();
+    // Films put their dialogue in the front centre, the third channel of three or more (as
+    // FFmpeg orders them): that channel alone, with less of the music; else all of them.
+    const float* const* planes = block.planes;
+    int channels = block.channels;
+    if (channels >= 3) {
+        planes += 2;
+        channels = 1;
     }
-    if (block.channels > 1) {
-        for (float& x : m_mono)
-            x *= scale;
+    const float scale = 1.0f / static_cast<float>(factor * channels);
+    int i = 0;
+    const auto addSample = [&](int at) {
+        for (int c = 0; c < channels; ++c)
+            m_sum += planes[c][at];
+        if (++m_inSum == factor) {
+            m_mono.push_back(m_sum * scale);
+            m_sum = 0;
+            m_inSum = 0;
+        }
+    };
+    while (m_inSum != 0 && i < block.samples)
+        addSample(i++);
+    const int whole = (block.samples - i) / factor;
+    const std::size_t done = m_mono.size();
+    m_mono.resize(done + static_cast<std::size_t>(whole), 0.0f);
+    float* out = m_mono.data() + done;
+    if (channels == 2 && factor == 6)
+        sumStereoGroups<6>(planes[0] + i, planes[1] + i, whole, out);
+    else if (channels == 2 && factor == 2)
+        sumStereoGroups<2>(planes[0] + i, planes[1] + i, whole, out);
+    else {
+        for (int c = 0; c < channels; ++c)
+            sumGroups(planes[c] + i, whole, factor, out);
     }
-    m_features->add(m_mono.data(), block.samples, [this](const FrameFeatures& f) { take(f); });
-    m_samples += block.samples;
+    for (int j = 0; j < whole; ++j)
+        out[j] *= scale;
+    i += whole * factor;
+    while (i < block.samples)
+        addSample(i++);
+    m_features->add(m_mono.data(), static_cast<int>(m_mono.size()),
+                    [this](const FrameFeatures& f) { take(f); });
+    m_samples += static_cast<std::int64_t>(m_mono.size());
     decide(false);
 }
 
@@ -96,38 +143,43 @@ void SpeechDetector::take(const FrameFeatures& features) {
 void SpeechDetector::decide(bool atEnd) {
     const std::int64_t held = m_firstHeld + static_cast<std::int64_t>(m_held.size());
     const std::int64_t until = atEnd ? held : held - kReach;
-    std::array<float, 2 * kReach + 1> changes{};
-    std::array<float, 2 * kReach + 1> peaks{};
+    const auto at = [&](std::int64_t frame) -> const FrameFeatures& {
+        return m_held[static_cast<std::size_t>(frame - m_firstHeld)];
+    };
     for (; m_decided < until; ++m_decided) {
-        const auto at = [&](std::int64_t frame) -> const FrameFeatures& {
-            return m_held[static_cast<std::size_t>(frame - m_firstHeld)];
-        };
-        const std::int64_t from = std::max(m_firstHeld, m_decided - kReach);
+        // The medians against their limits, by counting: the median is above a limit when at
+        // least half of the values are. Counts and sums follow the windows as they move on.
+        const std::int64_t from = std::max<std::int64_t>(0, m_decided - kReach);
         const std::int64_t to = std::min(held, m_decided + kReach + 1);
-        std::size_t count = 0;
-        for (std::int64_t f = from; f < to; ++f, ++count) {
-            changes[count] = at(f).change;
-            peaks[count] = at(f).peakShare;
+        for (; m_counted.to < to; ++m_counted.to) {
+            m_changing += at(m_counted.to).change > kLeastChange;
+            m_untonal += at(m_counted.to).peakShare < kMostPeakShare;
         }
+        for (; m_counted.from < from; ++m_counted.from) {
+            m_changing -= at(m_counted.from).change > kLeastChange;
+            m_untonal -= at(m_counted.from).peakShare < kMostPeakShare;
+        }
+        const std::int64_t count = to - from;
         // The level of 50 ms around the frame, for the floor and against it.
-        float level = 0;
-        int levels = 0;
-        for (std::int64_t f = std::max(m_firstHeld, m_decided - 2);
-             f < std::min(held, m_decided + 3); ++f, ++levels)
-            level += at(f).speechBand;
-        const float loudness = decibels(level / float(levels));
-        while (!m_quietest.empty() && m_quietest.back().second >= loudness)
+        const std::int64_t levelFrom = std::max<std::int64_t>(0, m_decided - 2);
+        const std::int64_t levelTo = std::min(held, m_decided + 3);
+        for (; m_levels.to < levelTo; ++m_levels.to)
+            m_levelSum += at(m_levels.to).speechBand;
+        for (; m_levels.from < levelFrom; ++m_levels.from)
+            m_levelSum -= at(m_levels.from).speechBand;
+        const float level =
+            std::max(0.0f, static_cast<float>(m_levelSum / double(levelTo - levelFrom)));
+        while (!m_quietest.empty() && m_quietest.back().second >= level)
             m_quietest.pop_back();
-        m_quietest.emplace_back(m_decided, loudness);
+        m_quietest.emplace_back(m_decided, level);
         while (m_quietest.front().first <= m_decided - kFloorFrames)
             m_quietest.pop_front();
         const float floor = std::max(kQuietest, m_quietest.front().second);
-        const bool speech = loudness - floor > kAboveFloor &&
-                            median(changes, count) > kLeastChange &&
-                            median(peaks, count) < kMostPeakShare;
+        const bool speech = level > floor * kAboveFloor && m_changing >= count - count / 2 &&
+                            m_untonal >= count / 2 + 1;
         bridge(speech);
         // Only the frames that later decisions still read are kept.
-        while (m_firstHeld < m_decided + 1 - kReach && !m_held.empty()) {
+        while (m_firstHeld < std::min(m_counted.from, m_levels.from) && !m_held.empty()) {
             m_held.pop_front();
             ++m_firstHeld;
         }

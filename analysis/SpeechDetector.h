@@ -43,13 +43,27 @@ private:
     std::int64_t m_origin = 0;
     std::int64_t m_samples = 0;
     std::vector<float> m_mono;
+    // Samples summed into one, and the sum of those not yet in one.
+    int m_factor = 1;
+    float m_sum = 0;
+    int m_inSum = 0;
 
     // Frames from m_firstHeld on, awaiting their decision or still needed by a later one.
     std::deque<FrameFeatures> m_held;
     std::int64_t m_firstHeld = 0;
     std::int64_t m_decided = 0;
-    // The quietest recent levels, for the noise floor: (frame, dB), rising from the front.
+    // The quietest recent levels, for the noise floor: (frame, level), rising from the front.
     std::deque<std::pair<std::int64_t, float>> m_quietest;
+    // The frames [from, to) counted into the medians' counts and into the level.
+    struct Window {
+        std::int64_t from = 0;
+        std::int64_t to = 0;
+    };
+    Window m_counted;
+    std::int64_t m_changing = 0;
+    std::int64_t m_untonal = 0;
+    Window m_levels;
+    double m_levelSum = 0;
 
     // Gaps and bursts: zeros held after speech, ones held at the start of a stretch.
     bool m_afterSpeech = false;

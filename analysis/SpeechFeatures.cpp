@@ -12,7 +12,6 @@ namespace {
 
 // Frames apart that `change` compares: 50 ms.
 constexpr std::size_t kChangeDistance = 5;
-constexpr int kStrongestBins = 4;
 
 // FFTW's planner may only run on one thread at a time; executing a plan may run on any.
 std::mutex& plannerLock() {
@@ -64,11 +63,11 @@ struct SpeechFeatures::Fft {
     fftwf_plan plan = nullptr;
 };
 
-SpeechFeatures::SpeechFeatures(int sampleRate)
+SpeechFeatures::SpeechFeatures(int sampleRate, int hops)
     : m_rate(std::max(sampleRate, 1000)),
-      m_window(static_cast<std::size_t>(2 * ((m_rate + 99) / 100))),
+      m_window(static_cast<std::size_t>(std::max(1, hops) * ((m_rate + 99) / 100))),
       m_fft(std::make_unique<Fft>(powerOfTwoFrom(m_window))), m_hann(m_window),
-      m_ring(m_window, 0.0f), m_history(kChangeDistance + 1) {
+      m_ring(m_window, 0.0f), m_history(kChangeDistance + 1), m_bands(kChangeDistance + 1, 0.0f) {
     for (std::size_t i = 0; i < m_window; ++i)
         m_hann[i] =
             0.5f - 0.5f * std::cos(2 * std::numbers::pi_v<float> * float(i) / float(m_window - 1));
@@ -77,10 +76,8 @@ SpeechFeatures::SpeechFeatures(int sampleRate)
     const auto bin = [&](double hz) {
         return std::clamp(static_cast<int>(std::lround(hz / binHz)), 1, bins);
     };
-    m_low = bin(60);
     m_speech = bin(300);
-    m_high = bin(3400);
-    m_top = bin(8000);
+    m_high = std::max(m_speech + 2, bin(3400));
     m_nextFrameAt = frameEnd(0);
 }
 
@@ -93,65 +90,51 @@ std::int64_t SpeechFeatures::frameEnd(std::int64_t k) const {
 }
 
 FrameFeatures SpeechFeatures::frame() {
-    for (std::size_t i = 0; i < m_window; ++i) {
-        std::size_t at = m_next + i;
-        if (at >= m_window)
-            at -= m_window;
-        m_fft->input[i] = m_ring[at] * m_hann[i];
-    }
+    // The ring from its oldest sample on, then from its start.
+    const std::size_t older = m_window - m_next;
+    for (std::size_t i = 0; i < older; ++i)
+        m_fft->input[i] = m_ring[m_next + i] * m_hann[i];
+    for (std::size_t i = older; i < m_window; ++i)
+        m_fft->input[i] = m_ring[i - older] * m_hann[i];
     fftwf_execute(m_fft->plan);
     // A full-scale sine puts a quarter of the window's length into its bin.
     const double fullScale = double(m_window) * double(m_window) / 16;
-    const auto power = [&](int bin) {
-        const double re = m_fft->output[bin][0];
-        const double im = m_fft->output[bin][1];
-        return (re * re + im * im) / fullScale;
-    };
+    const auto scale = static_cast<float>(1 / fullScale);
     FrameFeatures f;
-    double low = 0;
-    double high = 0;
-    for (int bin = m_low; bin < m_speech; ++bin)
-        low += power(bin);
-    for (int bin = m_high; bin < m_top; ++bin)
-        high += power(bin);
     std::vector<float> magnitudes = std::move(m_history.front());
     std::rotate(m_history.begin(), m_history.begin() + 1, m_history.end());
-    magnitudes.resize(static_cast<std::size_t>(m_high - m_speech));
-    double band = 0;
-    double logs = 0;
-    for (int bin = m_speech; bin < m_high; ++bin) {
-        const double p = power(bin);
-        band += p;
-        logs += std::log(p + 1e-14);
-        magnitudes[static_cast<std::size_t>(bin - m_speech)] = static_cast<float>(std::sqrt(p));
-    }
     const int count = m_high - m_speech;
-    f.speechBand = static_cast<float>(band);
-    f.lowBand = static_cast<float>(low);
-    f.highBand = static_cast<float>(high);
-    f.flatness = band > 0 ? static_cast<float>(std::exp(logs / count) / (band / count)) : 1.0f;
-    std::vector<float>& strongest = m_strongest;
-    strongest.assign(magnitudes.begin(), magnitudes.end());
-    const int keep = std::min(kStrongestBins, count);
-    std::partial_sort(strongest.begin(), strongest.begin() + keep, strongest.end(),
-                      std::greater<>());
-    double top = 0;
-    for (int k = 0; k < keep; ++k)
-        top +=
-            double(strongest[static_cast<std::size_t>(k)]) * strongest[static_cast<std::size_t>(k)];
-    f.peakShare = band > 0 ? static_cast<float>(top / band) : 0.0f;
+    magnitudes.resize(static_cast<std::size_t>(count));
+    // Separate loops, each one the compiler can do several bins at a time.
+    float* power = magnitudes.data();
+    const fftwf_complex* spectrum = m_fft->output + m_speech;
+    for (int k = 0; k < count; ++k)
+        power[k] = (spectrum[k][0] * spectrum[k][0] + spectrum[k][1] * spectrum[k][1]) * scale;
+    float band = 0;
+#pragma omp simd reduction(+ : band)
+    for (int k = 0; k < count; ++k)
+        band += power[k];
+    float strongest = 0;
+#pragma omp simd reduction(max : strongest)
+    for (int k = 0; k < count; ++k)
+        strongest = std::max(strongest, power[k]);
+    for (int k = 0; k < count; ++k)
+        power[k] = std::sqrt(power[k]);
+    f.speechBand = band;
+    f.peakShare = band > 0 ? strongest / band : 0.0f;
+    // The squares of the magnitudes add up to the band's energy, kept with each frame.
     const std::vector<float>& before = m_history.front();
+    const float beforeBand = m_bands[(m_frames + 1) % m_bands.size()];
     if (before.size() == magnitudes.size()) {
-        double dot = 0;
-        double a = 0;
-        double b = 0;
-        for (std::size_t i = 0; i < magnitudes.size(); ++i) {
-            dot += double(magnitudes[i]) * before[i];
-            a += double(magnitudes[i]) * magnitudes[i];
-            b += double(before[i]) * before[i];
-        }
-        f.change = a > 0 && b > 0 ? static_cast<float>(1 - dot / std::sqrt(a * b)) : 0.0f;
+        float dot = 0;
+        const float* now = magnitudes.data();
+        const float* then = before.data();
+#pragma omp simd reduction(+ : dot)
+        for (int k = 0; k < count; ++k)
+            dot += now[k] * then[k];
+        f.change = band > 0 && beforeBand > 0 ? 1 - dot / std::sqrt(band * beforeBand) : 0.0f;
     }
     m_history.back() = std::move(magnitudes);
+    m_bands[static_cast<std::size_t>(m_frames) % m_bands.size()] = band;
     return f;
 }

@@ -1,22 +1,17 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
-// What tells speech from the rest in 10 ms of sound, read from the spectrum of a 20 ms Hann
-// window around it, at the sound's own rate (no resampling: the detector must cost little beside
-// the decoding).
+// What tells speech from the rest in 10 ms of sound, read from the spectrum of a Hann window
+// around it, at a rate of about 8 kHz, which holds the band of speech (the detector must cost
+// little beside the decoding).
 struct FrameFeatures {
-    // Energy in the band of speech (300 to 3400 Hz), below it (60 to 300 Hz) and above it (3400
-    // to 8000 Hz), as shares of full scale squared.
+    // Energy in the band of speech (300 to 3400 Hz), as a share of full scale squared.
     float speechBand = 0;
-    float lowBand = 0;
-    float highBand = 0;
-    // Geometric over arithmetic mean of the speech band's power: near 1 for noise, near 0 for a
-    // few pure tones.
-    float flatness = 0;
-    // The share of the speech band's energy in its strongest bins: near 1 for tones.
+    // The share of the speech band's energy in its strongest bin: near 1 for a tone.
     float peakShare = 0;
     // How unlike the spectrum 50 ms before this one is (1 - their cosine): music holds its
     // notes, speech moves from sound to sound.
@@ -25,7 +20,8 @@ struct FrameFeatures {
 
 class SpeechFeatures {
 public:
-    explicit SpeechFeatures(int sampleRate);
+    // Windows of `hops` frames' length.
+    explicit SpeechFeatures(int sampleRate, int hops = 2);
     ~SpeechFeatures();
     SpeechFeatures(const SpeechFeatures&) = delete;
     SpeechFeatures& operator=(const SpeechFeatures&) = delete;
@@ -34,10 +30,22 @@ public:
     // Samples of one channel; a frame's features are handed out once its window is whole.
     template <class Take>
     void add(const float* samples, int count, Take&& take) {
-        for (int i = 0; i < count; ++i) {
-            m_ring[m_next] = samples[i];
-            m_next = m_next + 1 == m_ring.size() ? 0 : m_next + 1;
-            if (++m_samples == m_nextFrameAt) {
+        // Up to the next frame's end at a time, in runs the compiler copies wide.
+        while (count > 0) {
+            const auto run =
+                static_cast<int>(std::min<std::int64_t>(count, m_nextFrameAt - m_samples));
+            for (int i = 0; i < run;) {
+                const auto part = static_cast<int>(std::min<std::size_t>(
+                    static_cast<std::size_t>(run - i), m_ring.size() - m_next));
+                std::copy(samples + i, samples + i + part,
+                          m_ring.begin() + static_cast<std::ptrdiff_t>(m_next));
+                m_next = (m_next + static_cast<std::size_t>(part)) % m_ring.size();
+                i += part;
+            }
+            samples += run;
+            count -= run;
+            m_samples += run;
+            if (m_samples == m_nextFrameAt) {
                 take(frame());
                 ++m_frames;
                 m_nextFrameAt = frameEnd(m_frames);
@@ -62,9 +70,10 @@ private:
     std::int64_t m_samples = 0;
     std::int64_t m_frames = 0;
     std::int64_t m_nextFrameAt = 0;
-    // Bins of the bands' edges.
-    int m_low = 0, m_speech = 0, m_high = 0, m_top = 0;
+    // Bins of the speech band's edges.
+    int m_speech = 0, m_high = 0;
     // Magnitudes of the speech band of the last frames, for `change`.
     std::vector<std::vector<float>> m_history;
-    std::vector<float> m_strongest;
+    // Their speech band's energy, by frame number modulo its size.
+    std::vector<float> m_bands;
 };

@@ -5,7 +5,8 @@
 //    the search) against `ffmpeg -i film -vn -f null -` on the same file;
 //  - the same with the timeline's reading of the sound in the cache;
 //  - against a reference subtitle file of 2,000 entries, read as Import reads it;
-//  - the detector's extra cost on the timeline's reading: peaks alone against peaks and speech;
+//  - the detector's extra cost on the timeline's reading: peaks alone against peaks and speech,
+//    in processor time, in turns, the quickest of three runs each;
 //  - the memory it takes above the program's own (a child that loads the module and stops).
 // Usage: sync_bench [FOLDER] [SECONDS]   (SECONDS of film, 7200 unless given)
 #include "analysis/AnalysisWorker.h"
@@ -28,8 +29,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <random>
 #include <string>
@@ -120,9 +123,16 @@ double shareWithin100ms(const SubtitleDocument& document, const Synchronisation&
     return double(near) / double(starts.size());
 }
 
-// Seconds of the timeline's reading of the sound, with or without the detector.
+// Processor seconds of the timeline's reading of the sound, with or without the detector: it
+// runs on this thread alone, and what else the machine does weighs little on its own time.
+double threadSeconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
 double readSound(const std::string& film, bool withSpeech) {
-    const auto start = Clock::now();
+    const double start = threadSeconds();
     std::atomic<bool> cancel{false};
     MediaFile file(film, cancel);
     AudioPeaks peaks;
@@ -140,7 +150,7 @@ double readSound(const std::string& film, bool withSpeech) {
     builder.finish();
     if (withSpeech)
         detector.finish();
-    return since(start);
+    return threadSeconds() - start;
 }
 
 // The largest resident size of a child that runs `work`, in KiB.
@@ -247,8 +257,13 @@ int main(int argc, char** argv) {
     const double referenceSeconds = since(referenceStart);
     const double referenceShare = shareWithin100ms(list, toReference, dialogue);
 
-    const double peaksAlone = readSound(film, false);
-    const double peaksAndSpeech = readSound(film, true);
+    // Taken in turns, the quickest of three each, so that the machine's other work weighs on both.
+    double peaksAlone = 1e9;
+    double peaksAndSpeech = 1e9;
+    for (int turn = 0; turn < 3; ++turn) {
+        peaksAlone = std::min(peaksAlone, readSound(film, false));
+        peaksAndSpeech = std::min(peaksAndSpeech, readSound(film, true));
+    }
 
     std::printf("film: %d s of stereo AAC at 128 kb/s, %zu sentences; list timed at 25 for "
                 "23.976, 3 min late\n",
@@ -262,9 +277,10 @@ int main(int argc, char** argv) {
     std::printf("%-48s %8.3f s   (%.1f%% of starts within 100 ms)\n",
                 "synchronised to a reference of 2,000 entries", referenceSeconds,
                 referenceShare * 100);
-    std::printf("%-48s %8.2f s\n", "timeline's reading, peaks alone", peaksAlone);
-    std::printf("%-48s %8.2f s   (%.2f x peaks alone)\n", "timeline's reading, peaks and speech",
-                peaksAndSpeech, peaksAndSpeech / peaksAlone);
+    std::printf("%-48s %8.2f s of a core\n", "timeline's reading, peaks alone", peaksAlone);
+    std::printf("%-48s %8.2f s of a core (%.2f x peaks alone)\n",
+                "timeline's reading, peaks and speech", peaksAndSpeech,
+                peaksAndSpeech / peaksAlone);
     std::printf("%-48s %8.1f MiB  (%.1f MiB only loading the module)\n",
                 "peak memory synchronising, above the program's",
                 (synchronising - moduleOnly) / 1024.0, moduleOnly / 1024.0);

@@ -11,11 +11,14 @@ std::size_t powerOfTwoFrom(std::size_t n) {
     return size;
 }
 
-Fft::Fft(std::size_t size) : m_size(size), m_twiddles(size / 2), m_reversed(size) {
-    // Computed in double: a float recurrence would drift over long transforms.
-    for (std::size_t k = 0; k < size / 2; ++k) {
-        const double angle = -2 * std::numbers::pi * double(k) / double(size);
-        m_twiddles[k] = {float(std::cos(angle)), float(std::sin(angle))};
+Fft::Fft(std::size_t size) : m_size(size), m_twiddles(size - 1), m_reversed(size) {
+    // Each stage's factors side by side, so that its butterflies read them in order; computed in
+    // double, as a float recurrence would drift over long transforms.
+    for (std::size_t half = 1; half < size; half *= 2) {
+        for (std::size_t k = 0; k < half; ++k) {
+            const double angle = -std::numbers::pi * double(k) / double(half);
+            m_twiddles[half - 1 + k] = {float(std::cos(angle)), float(std::sin(angle))};
+        }
     }
     int bits = 0;
     while ((std::size_t{1} << bits) < size)
@@ -44,12 +47,12 @@ void Fft::transform(std::span<std::complex<float>> data, bool inverse) const {
     }
     // Real and imaginary parts by hand: std::complex's multiplication checks for infinities.
     for (std::size_t half = 1; half < n; half *= 2) {
-        const std::size_t stride = n / (2 * half);
+        const std::complex<float>* factors = m_twiddles.data() + half - 1;
         for (std::size_t start = 0; start < n; start += 2 * half) {
             std::complex<float>* a = data.data() + start;
             std::complex<float>* b = a + half;
             for (std::size_t k = 0; k < half; ++k) {
-                const std::complex<float> w = m_twiddles[k * stride];
+                const std::complex<float> w = factors[k];
                 const float wr = w.real();
                 const float wi = inverse ? -w.imag() : w.imag();
                 const float br = b[k].real();

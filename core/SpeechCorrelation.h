@@ -9,12 +9,12 @@
 #include <vector>
 
 // How well a list agrees with a recording's speech at every offset at once, for a few
-// frame-rate ratios: the cross-correlation of the two on/off signals in steps of 100 ms, both
+// frame-rate ratios: the cross-correlation of the two on/off signals in steps of 200 ms, both
 // less their mean, by FFT. Coarse, but it finds offsets of any size within the recording.
 class SpeechCorrelation {
 public:
-    static constexpr int kStepFrames = 10;
-    static constexpr std::int64_t kStepMilliseconds = 100;
+    static constexpr int kStepFrames = 20;
+    static constexpr std::int64_t kStepMilliseconds = 200;
 
     // Room for lists whose times, after any ratio asked for, end by `longestList` milliseconds.
     SpeechCorrelation(std::span<const std::uint8_t> speech, std::int64_t longestList);

@@ -24,6 +24,13 @@ constexpr double kFineStep = 0.0002;
 constexpr double kFinestStep = 0.00001;
 // How far an offset is searched around a coarse guess, in milliseconds.
 constexpr std::int64_t kOffsetReach = 300;
+// How far the fine search of the ratio looks for each ratio's offset: the coarse correlation at
+// a ratio a thousandth off is smeared over a thousandth of the list's length either way.
+constexpr std::int64_t kRatioOffsetReach = 4000;
+constexpr std::int64_t kFinestRatioOffsetReach = 1000;
+// Reaches beyond this are searched in steps of kCoarseStep first.
+constexpr std::int64_t kCoarseStepReach = 400;
+constexpr std::int64_t kCoarseStep = 100;
 // A ratio between the usual ones is taken only when it agrees better by this share (1 / n) of
 // the agreement.
 constexpr std::int64_t kUsualPreference = 500;
@@ -40,7 +47,7 @@ constexpr std::int64_t kCandidateSpacing = 2000;
 constexpr float kCandidateShare = 0.15f;
 // The fine searches read at most this many entries, evenly spread, so that long lists cost no
 // more than long films.
-constexpr std::size_t kMostSampled = 3000;
+constexpr std::size_t kMostSampled = 1500;
 // Below this, agreement is too near what chance gives to be trusted: the share of the way from
 // chance to full agreement.
 constexpr double kLeastConfidence = 0.25;
@@ -74,27 +81,43 @@ std::int64_t mapped(std::int64_t time, double ratio, std::int64_t offset) {
     return std::llround(ratio * static_cast<double>(time)) + offset;
 }
 
-std::int64_t frameOf(std::int64_t milliseconds) {
-    return milliseconds >= 0 ? (milliseconds + kFrame / 2) / kFrame
-                             : -((-milliseconds + kFrame / 2) / kFrame);
+// The nearest whole number, halves up; without a call into the maths library, since the
+// searches round millions of times.
+std::int64_t nearest(double x) {
+    const double up = x + 0.5;
+    auto whole = static_cast<std::int64_t>(up);
+    if (static_cast<double>(whole) > up)
+        --whole;
+    return whole;
 }
 
 struct Search {
+    Search(std::span<const TimeSpan> entrySpans, const SpeechSums& speech)
+        : spans(entrySpans), sums(speech), starts(entrySpans.size()), finishes(entrySpans.size()) {
+        for (std::size_t i = 0; i < spans.size(); ++i) {
+            starts[i] = double(spans[i].start) / kFrame;
+            finishes[i] = double(spans[i].finish) / kFrame;
+        }
+    }
+
     std::span<const TimeSpan> spans;
     const SpeechSums& sums;
+    // The entries' times in frames.
+    std::vector<double> starts;
+    std::vector<double> finishes;
 
     // Frames on speech count for the entry and frames off it against; so does speech in the
     // second after it, up to the next entry: an entry laid on a longer sentence fits worse than
     // one laid on its own.
     std::int64_t entryScore(std::size_t i, double ratio, std::int64_t offset) const {
-        const TimeSpan& span = spans[i];
-        if (span.finish <= span.start)
+        if (spans[i].finish <= spans[i].start)
             return 0;
-        const std::int64_t from = frameOf(mapped(span.start, ratio, offset));
-        const std::int64_t to = frameOf(mapped(span.finish, ratio, offset));
+        const double shift = double(offset) / kFrame;
+        const std::int64_t from = nearest(ratio * starts[i] + shift);
+        const std::int64_t to = nearest(ratio * finishes[i] + shift);
         std::int64_t gapEnd = to + kSilenceAfter;
         if (i + 1 < spans.size())
-            gapEnd = std::min(gapEnd, frameOf(mapped(spans[i + 1].start, ratio, offset)));
+            gapEnd = std::min(gapEnd, nearest(ratio * starts[i + 1] + shift));
         const std::int64_t gap = std::max<std::int64_t>(0, gapEnd - to);
         return 2 * sums.speechIn(from, to) - (to - from) + gap -
                2 * (gap > 0 ? sums.speechIn(to, gapEnd) : 0);
@@ -106,12 +129,13 @@ struct Search {
         std::int64_t on = 0;
         std::int64_t all = 0;
         for (const SyncPart& part : parts) {
+            const double shift = double(part.offset) / kFrame;
             for (int i = part.first; i <= part.last; ++i) {
-                const TimeSpan& span = spans[static_cast<std::size_t>(i)];
-                if (span.finish <= span.start)
+                const auto k = static_cast<std::size_t>(i);
+                if (spans[k].finish <= spans[k].start)
                     continue;
-                const std::int64_t from = frameOf(mapped(span.start, ratio, part.offset));
-                const std::int64_t to = frameOf(mapped(span.finish, ratio, part.offset));
+                const std::int64_t from = nearest(ratio * starts[k] + shift);
+                const std::int64_t to = nearest(ratio * finishes[k] + shift);
                 on += sums.speechIn(from, to);
                 all += std::max<std::int64_t>(0, to - from);
             }
@@ -125,13 +149,13 @@ struct Search {
     };
 
     // The best offset of entries [first, last] within `reach` of `around`, not below `lowest`,
-    // reading every `stride`th entry.
-    Placement bestOffset(std::size_t first, std::size_t last, double ratio, std::int64_t around,
-                         std::int64_t reach, std::int64_t lowest, std::size_t stride = 1) const {
+    // in steps of `step`, reading every `stride`th entry.
+    Placement scan(std::size_t first, std::size_t last, double ratio, std::int64_t around,
+                   std::int64_t reach, std::int64_t step, std::int64_t lowest,
+                   std::size_t stride) const {
         Placement best;
         const std::int64_t from = std::max(around - reach, lowest);
-        for (std::int64_t offset = from; offset <= std::max(from, around + reach);
-             offset += kFrame) {
+        for (std::int64_t offset = from; offset <= std::max(from, around + reach); offset += step) {
             std::int64_t score = 0;
             for (std::size_t i = first; i <= last; i += stride)
                 score += entryScore(i, ratio, offset);
@@ -143,6 +167,16 @@ struct Search {
             }
         }
         return best;
+    }
+
+    // As scan() to the frame, but far reaches are searched in coarse steps first.
+    Placement bestOffset(std::size_t first, std::size_t last, double ratio, std::int64_t around,
+                         std::int64_t reach, std::int64_t lowest, std::size_t stride = 1) const {
+        if (reach > kCoarseStepReach) {
+            around = scan(first, last, ratio, around, reach, kCoarseStep, lowest, stride).offset;
+            reach = kCoarseStep;
+        }
+        return scan(first, last, ratio, around, reach, kFrame, lowest, stride);
     }
 };
 
@@ -219,7 +253,8 @@ std::vector<SyncPart> partsOf(const Search& search, double ratio,
         for (std::size_t c = 0; c < k; ++c) {
             // Within a coarse step of the candidate, which is no finer.
             std::int64_t score = std::numeric_limits<std::int64_t>::min();
-            for (std::int64_t d = -50; d <= 50; d += kFrame)
+            for (std::int64_t d = -SpeechCorrelation::kStepMilliseconds / 2;
+                 d <= SpeechCorrelation::kStepMilliseconds / 2; d += kFrame)
                 score = std::max(score, search.entryScore(i, ratio, candidates[c] + d));
             std::size_t bestPrevious = c;
             std::int64_t bestTotal = totals[c];
@@ -308,7 +343,8 @@ SyncFinding findSynchronisation(std::span<const TimeSpan> spans,
     }
 
     // The ratio finer, each part turning about its middle so that its offset stays near.
-    const auto refineRatio = [&](std::vector<SyncPart>& parts, double reach, double step) {
+    const auto refineRatio = [&](std::vector<SyncPart>& parts, double reach, double step,
+                                 std::int64_t offsetReach) {
         double bestRatio = ratio;
         std::int64_t bestScore = std::numeric_limits<std::int64_t>::min();
         std::vector<std::int64_t> bestOffsets;
@@ -326,7 +362,7 @@ SyncFinding findSynchronisation(std::span<const TimeSpan> spans,
                 const double middle = double(spans[first].start + spans[lastOfPart].finish) / 2;
                 const auto around = parts[p].offset + std::llround((ratio - candidate) * middle);
                 const Search::Placement placed = search.bestOffset(
-                    first, lastOfPart, candidate, around, kOffsetReach,
+                    first, lastOfPart, candidate, around, offsetReach,
                     std::numeric_limits<std::int64_t>::min(), strideFor(lastOfPart - first + 1));
                 score += placed.score;
                 offsets[p] = placed.offset;
@@ -350,8 +386,8 @@ SyncFinding findSynchronisation(std::span<const TimeSpan> spans,
             parts[p].offset = bestOffsets[p];
     };
     std::vector<SyncPart> whole{{0, static_cast<int>(spans.size()) - 1, offset}};
-    refineRatio(whole, kFineReach, kFineStep);
-    refineRatio(whole, kFineStep, kFinestStep);
+    refineRatio(whole, kFineReach, kFineStep, kRatioOffsetReach);
+    refineRatio(whole, kFineStep, kFinestStep, kFinestRatioOffsetReach);
     offset = whole.front().offset;
 
     // The places where the offset changes, among the peaks at that ratio; with them found, the
@@ -360,8 +396,8 @@ SyncFinding findSynchronisation(std::span<const TimeSpan> spans,
     const std::vector<SpeechCorrelation::Lags> atRatio = correlation.correlate(spans, chosen);
     std::vector<SyncPart> parts = partsOf(search, ratio, candidateOffsets(atRatio.front(), offset));
     if (parts.size() > 1) {
-        refineRatio(parts, kFineReach, kFineStep);
-        refineRatio(parts, kFineStep, kFinestStep);
+        refineRatio(parts, kFineReach, kFineStep, kRatioOffsetReach);
+        refineRatio(parts, kFineStep, kFinestStep, kFinestRatioOffsetReach);
     }
 
     // Each part's offset to the frame, never so that it would overlap the part before.
