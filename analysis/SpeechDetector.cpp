@@ -92,11 +92,12 @@ void SpeechDetector::add(const AudioBlock& block) {
         }
     }
     m_mono.clear();
-    // Films put their dialogue in the front centre, the third channel of three or more (as
-    // FFmpeg orders them): that channel alone, with less of the music; else all of them.
+    // Films put their dialogue in the front centre, the third channel of 5.0, 5.1, 7.1 and
+    // the other layouts of five or more (as FFmpeg orders them): that channel alone, with less of
+    // the music. Fewer channels are mixed, since the third of three or four may be anything.
     const float* const* planes = block.planes;
     int channels = block.channels;
-    if (channels >= 3) {
+    if (channels >= 5) {
         planes += 2;
         channels = 1;
     }
