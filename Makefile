@@ -64,6 +64,8 @@ bench: deps build/bench/build.ninja
 	build/bench/bench/fix_timing_bench
 	build/bench/bench/spelling_libraries_bench
 	build/bench/bench/text_bench
+	build/bench/bench/speech_detectors_bench
+	build/bench/bench/sync_bench build/bench/bench
 	PROGRAM=build/bench/vantrel scripts/startup-time
 
 # Our round trip against an I/O floor, a minimal parser, ffmpeg and a Python library.

@@ -4,10 +4,12 @@
 #include "core/FileDescriptor.h"
 #include "core/PrivateFolder.h"
 #include "core/SafeSave.h"
+#include "core/SpeechFrames.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -24,46 +26,6 @@ constexpr std::uint64_t kMostColumns = 100ull * 3600 * AudioPeaks::kColumnsPerSe
 constexpr std::uint64_t kMostItems = kMostColumns * sizeof(PeakColumn);
 // A container's stated length is rounded, and its sound may run a little past its picture.
 constexpr double kLengthSlackSeconds = 2;
-
-// The peaks as kept: the count of columns on the timeline, the number of runs, the runs, then
-// the stored columns.
-std::vector<unsigned char> peaksBytes(const StoredPeaks& peaks) {
-    const std::uint64_t head[2] = {peaks.count, peaks.runs.size()};
-    std::vector<unsigned char> bytes(sizeof head + peaks.runs.size() * sizeof(ColumnRun) +
-                                     peaks.columns.size() * sizeof(PeakColumn));
-    unsigned char* at = bytes.data();
-    const auto put = [&](const void* from, std::size_t size) {
-        if (size > 0)
-            std::memcpy(at, from, size);
-        at += size;
-    };
-    put(head, sizeof head);
-    put(peaks.runs.data(), peaks.runs.size() * sizeof(ColumnRun));
-    put(peaks.columns.data(), peaks.columns.size() * sizeof(PeakColumn));
-    return bytes;
-}
-
-std::optional<StoredPeaks> peaksFrom(const std::vector<unsigned char>& bytes) {
-    std::uint64_t head[2] = {};
-    if (bytes.size() < sizeof head)
-        return std::nullopt;
-    std::memcpy(head, bytes.data(), sizeof head);
-    const std::size_t rest = bytes.size() - sizeof head;
-    if (head[1] > rest / sizeof(ColumnRun) ||
-        (rest - head[1] * sizeof(ColumnRun)) % sizeof(PeakColumn) != 0)
-        return std::nullopt;
-    StoredPeaks peaks;
-    peaks.count = head[0];
-    peaks.runs.resize(head[1]);
-    peaks.columns.resize((rest - head[1] * sizeof(ColumnRun)) / sizeof(PeakColumn));
-    const unsigned char* at = bytes.data() + sizeof head;
-    if (!peaks.runs.empty())
-        std::memcpy(peaks.runs.data(), at, peaks.runs.size() * sizeof(ColumnRun));
-    at += peaks.runs.size() * sizeof(ColumnRun);
-    if (!peaks.columns.empty())
-        std::memcpy(peaks.columns.data(), at, peaks.columns.size() * sizeof(PeakColumn));
-    return peaks;
-}
 
 struct Header {
     char magic[8];
@@ -96,6 +58,60 @@ bool readAll(int fd, unsigned char* into, std::size_t size) {
         done += static_cast<std::size_t>(got);
     }
     return true;
+}
+
+// Columns kept with their runs: the count of columns on the timeline, the number of runs, the
+// runs, then the stored columns.
+template <class Stored>
+std::vector<unsigned char> runsBytes(const Stored& kept, const void* items, std::size_t stored,
+                                     std::size_t itemSize) {
+    const std::uint64_t head[2] = {kept.count, kept.runs.size()};
+    std::vector<unsigned char> bytes(sizeof head + kept.runs.size() * sizeof(ColumnRun) +
+                                     stored * itemSize);
+    unsigned char* at = bytes.data();
+    const auto put = [&](const void* from, std::size_t size) {
+        if (size > 0)
+            std::memcpy(at, from, size);
+        at += size;
+    };
+    put(head, sizeof head);
+    put(kept.runs.data(), kept.runs.size() * sizeof(ColumnRun));
+    put(items, stored * itemSize);
+    return bytes;
+}
+
+// Fills `kept` from the bytes runsBytes() made; false when they are not in that form, or their
+// runs cannot be those of their items, or they reach past `longest` columns.
+template <class Stored, class Items>
+bool runsFrom(const std::vector<unsigned char>& bytes, Stored& kept, Items& items, double longest) {
+    using Item = typename Items::value_type;
+    std::uint64_t head[2] = {};
+    if (bytes.size() < sizeof head)
+        return false;
+    std::memcpy(head, bytes.data(), sizeof head);
+    const std::size_t rest = bytes.size() - sizeof head;
+    if (head[1] > rest / sizeof(ColumnRun) ||
+        (rest - head[1] * sizeof(ColumnRun)) % sizeof(Item) != 0)
+        return false;
+    kept.count = head[0];
+    kept.runs.resize(head[1]);
+    items.resize((rest - head[1] * sizeof(ColumnRun)) / sizeof(Item));
+    const unsigned char* at = bytes.data() + sizeof head;
+    if (!kept.runs.empty())
+        std::memcpy(kept.runs.data(), at, kept.runs.size() * sizeof(ColumnRun));
+    at += kept.runs.size() * sizeof(ColumnRun);
+    if (!items.empty())
+        std::memcpy(items.data(), at, items.size() * sizeof(Item));
+    // More columns than the video has sound for are no reading of that video.
+    return static_cast<double>(kept.count) <= longest && items.size() <= kMostColumns &&
+           ColumnRuns::consistent(kept.runs, items.size(), kept.count);
+}
+
+// As many columns at `perSecond` as the sound of a video of `duration` seconds may have; a
+// container that states no length allows what any file may have.
+double longestFor(double duration, int perSecond) {
+    return duration > 0 ? (duration + kLengthSlackSeconds) * perSecond
+                        : static_cast<double>(kMostColumns);
 }
 
 } // namespace
@@ -189,16 +205,9 @@ void AnalysisCache::keep(const char* kind, const FileIdentity& video, const void
 
 std::optional<StoredPeaks> AnalysisCache::peaks(const FileIdentity& video, double duration) const {
     const auto bytes = load("peaks", video, 1);
-    if (!bytes)
-        return std::nullopt;
-    std::optional<StoredPeaks> peaks = peaksFrom(*bytes);
-    // A file of more columns than the video has sound for is no reading of that video.
-    const double longest = duration > 0
-                               ? (duration + kLengthSlackSeconds) * AudioPeaks::kColumnsPerSecond
-                               : static_cast<double>(kMostColumns);
-    if (!peaks || static_cast<double>(peaks->count) > longest ||
-        peaks->columns.size() > kMostColumns ||
-        !ColumnRuns::consistent(peaks->runs, peaks->columns.size(), peaks->count))
+    StoredPeaks peaks;
+    if (!bytes || !runsFrom(*bytes, peaks, peaks.columns,
+                            longestFor(duration, AudioPeaks::kColumnsPerSecond)))
         return std::nullopt;
     return peaks;
 }
@@ -217,7 +226,8 @@ std::optional<std::vector<double>> AnalysisCache::sceneCuts(const FileIdentity& 
 
 void AnalysisCache::keepPeaks(const FileIdentity& video, const StoredPeaks& peaks) const noexcept {
     try {
-        const std::vector<unsigned char> bytes = peaksBytes(peaks);
+        const std::vector<unsigned char> bytes =
+            runsBytes(peaks, peaks.columns.data(), peaks.columns.size(), sizeof(PeakColumn));
         keep("peaks", video, bytes.data(), bytes.size(), 1);
     } catch (...) {
         // The next opening decodes again.
@@ -227,4 +237,27 @@ void AnalysisCache::keepPeaks(const FileIdentity& video, const StoredPeaks& peak
 void AnalysisCache::keepSceneCuts(const FileIdentity& video,
                                   const std::vector<double>& cuts) const noexcept {
     keep("cuts", video, cuts.data(), cuts.size(), sizeof(double));
+}
+
+std::optional<StoredSpeech> AnalysisCache::speech(const FileIdentity& video,
+                                                  double duration) const {
+    const auto bytes = load("speech", video, 1);
+    StoredSpeech speech;
+    if (!bytes ||
+        !runsFrom(*bytes, speech, speech.frames, longestFor(duration, kSpeechFramesPerSecond)) ||
+        std::any_of(speech.frames.begin(), speech.frames.end(),
+                    [](std::uint8_t b) { return b > 1; }))
+        return std::nullopt;
+    return speech;
+}
+
+void AnalysisCache::keepSpeech(const FileIdentity& video,
+                               const StoredSpeech& speech) const noexcept {
+    try {
+        const std::vector<unsigned char> bytes =
+            runsBytes(speech, speech.frames.data(), speech.frames.size(), 1);
+        keep("speech", video, bytes.data(), bytes.size(), 1);
+    } catch (...) {
+        // The next opening decodes again.
+    }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "analysis/AudioPeaks.h"
+#include "analysis/SpeechActivity.h"
 
 #include <cstdint>
 #include <optional>
@@ -37,9 +38,13 @@ public:
     // (0 when it states none).
     std::optional<StoredPeaks> peaks(const FileIdentity& video, double duration) const;
     std::optional<std::vector<double>> sceneCuts(const FileIdentity& video) const;
+    // Where the sound has speech (analysis/SpeechActivity.h), kept beside the peaks, when it
+    // agrees with the video's length as the peaks must.
+    std::optional<StoredSpeech> speech(const FileIdentity& video, double duration) const;
     // A failure to keep a result is no failure of the analysis: these never raise.
     void keepPeaks(const FileIdentity& video, const StoredPeaks& peaks) const noexcept;
     void keepSceneCuts(const FileIdentity& video, const std::vector<double>& cuts) const noexcept;
+    void keepSpeech(const FileIdentity& video, const StoredSpeech& speech) const noexcept;
 
     // Where the results of that kind for that video are kept; empty without a folder.
     std::string fileName(const char* kind, const FileIdentity& video) const;

@@ -6,6 +6,8 @@
 #include "analysis/PeakBuilder.h"
 #include "analysis/SceneCutDetector.h"
 #include "analysis/SonogramBuilder.h"
+#include "analysis/SpeechDetector.h"
+#include "core/SpeechFrames.h"
 
 #include <algorithm>
 #include <atomic>
@@ -51,6 +53,7 @@ struct AnalysisWorker::Work {
     std::atomic<bool> cancel{false};
     AudioPeaks peaks;
     Sonogram sonogram;
+    SpeechActivity speech;
 
     mutable std::mutex mutex;
     mutable std::condition_variable changed;
@@ -122,6 +125,10 @@ const AudioPeaks& AnalysisWorker::peaks() const {
 
 const Sonogram& AnalysisWorker::sonogram() const {
     return m_work->sonogram;
+}
+
+const SpeechActivity& AnalysisWorker::speech() const {
+    return m_work->speech;
 }
 
 void AnalysisWorker::Work::request(Task task, TaskState Status::*state) {
@@ -200,8 +207,11 @@ void AnalysisWorker::Work::readPeaks() {
         duration = facts.duration;
     }
     if (before) {
-        if (const std::optional<StoredPeaks> kept = cache.peaks(*before, duration)) {
+        std::optional<StoredPeaks> kept = cache.peaks(*before, duration);
+        std::optional<StoredSpeech> keptSpeech = cache.speech(*before, duration);
+        if (kept && keptSpeech) {
             peaks.restore(*kept);
+            speech.restore(*keptSpeech);
             const std::lock_guard lock(mutex);
             status.peaksFromCache = true;
             status.peaksDone = 1;
@@ -212,11 +222,18 @@ void AnalysisWorker::Work::readPeaks() {
     try {
         MediaFile file(fileName, cancel);
         peaks.reserve(reservedColumns(file.duration(), AudioPeaks::kColumnsPerSecond));
+        speech.reserve(reservedColumns(file.duration(), kSpeechFramesPerSecond));
         PeakBuilder builder(peaks);
+        SpeechDetector detector(speech);
         AudioDecoder().decode(
-            file, cancel, [&](const AudioBlock& block) { builder.add(block); },
+            file, cancel,
+            [&](const AudioBlock& block) {
+                builder.add(block);
+                detector.add(block);
+            },
             [&](double done) { setDone(&Status::peaksDone, done); });
         builder.finish();
+        detector.finish();
     } catch (const std::exception&) {
         setState(&Status::peaks, TaskState::Failed);
         return;
@@ -224,8 +241,10 @@ void AnalysisWorker::Work::readPeaks() {
     if (cancelled())
         return;
     // Kept only when the file stayed the same all through the decoding.
-    if (before && identityOf(fileName) == before)
+    if (before && identityOf(fileName) == before) {
         cache.keepPeaks(*before, peaks.stored());
+        cache.keepSpeech(*before, speech.stored());
+    }
     setState(&Status::peaks, TaskState::Done);
 }
 

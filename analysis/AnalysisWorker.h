@@ -30,6 +30,7 @@ public:
     std::vector<double> sceneCuts() const override;
     const AudioPeaks& peaks() const override;
     const Sonogram& sonogram() const override;
+    const SpeechActivity& speech() const override;
 
 private:
     struct Work;

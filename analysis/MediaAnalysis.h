@@ -3,6 +3,7 @@
 #include "analysis/AudioPeaks.h"
 #include "analysis/MediaFacts.h"
 #include "analysis/Sonogram.h"
+#include "analysis/SpeechActivity.h"
 
 #include <string>
 #include <vector>
@@ -46,4 +47,6 @@ public:
     virtual std::vector<double> sceneCuts() const = 0;
     virtual const AudioPeaks& peaks() const = 0;
     virtual const Sonogram& sonogram() const = 0;
+    // Where its sound has speech: found with the peaks, in the same decoding, and kept with them.
+    virtual const SpeechActivity& speech() const = 0;
 };

@@ -34,6 +34,23 @@ inline constexpr std::string_view kTwoPointsSameStart =
 inline constexpr std::string_view kTwoPointsReversed =
     "Error: The two new times must come in the order of the two entries' starts!";
 
+// Synchronising a whole list to speech, when it finds nothing to go by; nothing changes then.
+inline constexpr std::string_view kSyncNoEntries =
+    "Error: The list has no entries to synchronise! Nothing was changed.";
+inline constexpr std::string_view kSyncNoSpeech =
+    "Error: No speech was found to synchronise to! Nothing was changed.";
+inline constexpr std::string_view kSyncPoorAgreement =
+    "Error: The entries and the speech agree too little anywhere to be trusted! Nothing was "
+    "changed.";
+// What was found, one line for each part: its number, first and last entry, the offset's sign
+// and seconds, the ratio, and the share of the entries' time on speech against chance's.
+inline constexpr std::string_view kSyncPartLine =
+    "Part %d: entries %d to %d, offset %c%.3f s, ratio %s, speech under the entries %.0f%% "
+    "(by chance %.0f%%)";
+// The round-trip tool's --sync-to, followed by the file's name.
+inline constexpr std::string_view kSyncUnreadable =
+    "Error: Neither speech nor subtitles could be read from ";
+
 // Export: what ASS can not time; %d stands for a count.
 inline constexpr std::string_view kExportPastLastTime =
     "Entries not exported: %d, finishing at 10:00:00:000 or later, which Advanced SubStation can "

@@ -34,7 +34,7 @@ protected:
 // The objects the module hands over are laid out as its own build lays them out, so it serves
 // only the program built with it. The number goes up whenever this interface or a type it hands
 // over changes within a version.
-inline constexpr char kMediaModuleBuild[] = VANTREL_VERSION "/2";
+inline constexpr char kMediaModuleBuild[] = VANTREL_VERSION "/3";
 
 extern "C" {
 // The module's one exported function: its instance, or none when `build` is not its

@@ -1,20 +1,23 @@
 // vantrel-roundtrip [--import] IN OUT [--append FILE]... [--frame-rate FROM TO]
-//                  [--shift HOUR MIN SEC MSEC add|sub] [--fix-timing [--shot-changes MEDIA]]
-//                  [--export srt|vtt|ass]
+//                  [--shift HOUR MIN SEC MSEC add|sub] [--sync-to MEDIA]
+//                  [--fix-timing [--shot-changes MEDIA]] [--export srt|vtt|ass]
 //
 // Drives the program's document from the command line the way its commands do, in this order
 // whatever the order of the options: open IN (or import it), append each FILE, change the frame
-// rate, shift, fix the timing, save (or export) to OUT. Whatever fails, the list as it stands is
-// still saved. Only --import and --shot-changes open the media module, from the tool's own
-// folder.
+// rate, shift, synchronise to the speech of MEDIA (or to a subtitle file as reference), fix the
+// timing, save (or export) to OUT. Whatever fails, the list as it stands is still saved. Only
+// --import, --sync-to and --shot-changes open the media module, from the tool's own folder.
 #include "core/Errors.h"
 #include "core/Messages.h"
 #include "core/Retiming.h"
+#include "core/SpeechFrames.h"
 #include "core/SubtitleDocument.h"
+#include "core/Synchronise.h"
 #include "core/TimingFix.h"
 #include "core/Utf8.h"
 #include "core/storage/HeapAdvice.h"
 #include "media/MediaModuleLoader.h"
+#include "media/ReferenceSpeech.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -37,11 +40,14 @@ struct Options {
     bool fixTiming = false;
     // A video whose keyframes and scene cuts the timing fix moves starts and finishes onto.
     std::string shotChanges;
+    // A video or sound file whose speech the list is synchronised to, or a subtitle file timed
+    // right for it.
+    std::string syncTo;
 };
 
 int usage() {
     std::fputs("usage: vantrel-roundtrip [--import] IN OUT [--append FILE]... "
-               "[--frame-rate FROM TO] [--shift HOUR MIN SEC MSEC add|sub] "
+               "[--frame-rate FROM TO] [--shift HOUR MIN SEC MSEC add|sub] [--sync-to MEDIA] "
                "[--fix-timing [--shot-changes MEDIA]] [--export srt|vtt|ass]\n",
                stderr);
     return 2;
@@ -73,6 +79,8 @@ bool parse(int argc, char** argv, Options& options) {
             options.fixTiming = true;
         } else if (arg == "--shot-changes" && i + 1 < argc) {
             options.shotChanges = argv[++i];
+        } else if (arg == "--sync-to" && i + 1 < argc) {
+            options.syncTo = argv[++i];
         } else if (arg == "--export" && i + 1 < argc) {
             const std::string format = argv[++i];
             if (format == "srt")
@@ -160,6 +168,40 @@ ShotChanges readShotChanges(const std::string& video) {
     return changes;
 }
 
+// The speech of a video or sound file, or what a subtitle file timed right for it stands for
+// (media/ReferenceSpeech.h). Raises the media module's error when the module cannot be opened,
+// and UserError when the file gives neither.
+std::vector<std::uint8_t> speechOf(const std::string& media, const CharsetFallback& fallback) {
+    MediaModuleLoader loader(MediaModuleLoader::foldersOfProgram());
+    const MediaModule& module = loader.module();
+    const std::string unreadable = std::string(messages::kSyncUnreadable) + media;
+    {
+        const std::unique_ptr<MediaAnalysis> analysis = module.analyse(media, {});
+        analysis->waitUntilIdle();
+        if (analysis->status().facts == TaskState::Done && analysis->facts().hasAudio) {
+            analysis->requestPeaks();
+            analysis->waitUntilIdle();
+            if (analysis->status().peaks != TaskState::Done)
+                throw UserError(unreadable);
+            return analysis->speech().frames();
+        }
+    }
+    return referenceSpeech(module, media, fallback);
+}
+
+// Tells what was found, a line for each part, and takes it; or says why nothing changes.
+void synchroniseTo(SubtitleDocument& document, const std::string& media) {
+    const std::vector<std::uint8_t> speech = speechOf(media, document.charsetFallback());
+    const Synchronisation sync = synchronise(document.entries(), speech);
+    if (sync.finding.verdict != SyncVerdict::Found)
+        throw UserError(std::string(verdictMessage(sync.finding.verdict)));
+    for (const std::string& line : describeParts(sync.finding))
+        say(line);
+    if (sync.retiming.refusal != RetimeRefusal::None)
+        throw UserError(std::string(refusalMessage(sync.retiming.refusal)));
+    document.retimeEntries(sync.retiming.times);
+}
+
 // With the usual limits and the rules that mend only what breaks them, at the rate the times
 // are for; with shot changes, also onto them.
 void fixTiming(SubtitleDocument& document, double frameRate, const ShotChanges* shots) {
@@ -216,6 +258,8 @@ void run(const Options& options, SubtitleDocument& document) {
         document.setShiftAmount(*options.shift);
         document.shiftEntries();
     }
+    if (!options.syncTo.empty())
+        synchroniseTo(document, options.syncTo);
     if (options.fixTiming) {
         std::optional<ShotChanges> shots;
         if (!options.shotChanges.empty())

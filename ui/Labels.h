@@ -19,6 +19,9 @@ inline constexpr std::string_view kFindSceneCuts = "Find scene cuts";
 inline constexpr std::string_view kStartToPreviousShot = "Start to previous shot";
 inline constexpr std::string_view kStartToNextShot = "Start to next shot";
 inline constexpr std::string_view kFinishBeforeNextShot = "Finish before next shot";
+inline constexpr std::string_view kStartToSpeechBefore = "Start to speech before";
+inline constexpr std::string_view kStartToSpeechAfter = "Start to speech after";
+inline constexpr std::string_view kFinishToSpeechEnd = "Finish to end of speech";
 
 // Import and Export: the dialogs' titles, and the choice of a video's subtitle track.
 inline constexpr std::string_view kImportTitle = "Import";
@@ -120,6 +123,26 @@ inline constexpr std::string_view kToRate = "To frames a second";
 inline constexpr std::string_view kFirstPoint = "First entry";
 inline constexpr std::string_view kSecondPoint = "Second entry";
 inline constexpr std::string_view kStartsNow = "starts now at %1, should start at";
+
+// Synchronising a whole list to speech: the menu item, its undo step and its dialog; %1, %2 and
+// %3 stand for figures.
+inline constexpr std::string_view kSynchronise = "Synchronise…";
+inline constexpr std::string_view kSynchroniseStep = "Synchronise";
+inline constexpr std::string_view kSyncToVideo = "The video's speech";
+inline constexpr std::string_view kSyncToReference = "A subtitle file timed right for the video:";
+inline constexpr std::string_view kChooseFile = "Choose…";
+inline constexpr std::string_view kSyncNoVideo = "No video is open: choose a subtitle file.";
+inline constexpr std::string_view kSyncChooseReference = "Choose the subtitle file.";
+inline constexpr std::string_view kSyncFound = "Found %1 parts; Apply moves %2 entries.";
+inline constexpr std::string_view kSyncPartColumn = "Part";
+inline constexpr std::string_view kSyncEntriesColumn = "Entries";
+inline constexpr std::string_view kSyncOffsetColumn = "Offset";
+inline constexpr std::string_view kSyncEntryRange = "%1 to %2";
+inline constexpr std::string_view kSyncOffset = "%1 s";
+inline constexpr std::string_view kSyncRatio = "Frame-rate ratio: %1";
+inline constexpr std::string_view kSyncRatioRates = "Frame-rate ratio: %1 (from %2 to %3)";
+inline constexpr std::string_view kSyncAgreement =
+    "Speech under the entries: %1% (before: %2%, by chance: %3%)";
 
 // Finding and replacing text.
 inline constexpr std::string_view kFind = "Find…";

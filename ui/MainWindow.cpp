@@ -88,9 +88,10 @@ const MainWindow::Control MainWindow::kControls[] = {
 // clang-format on
 
 // Commands with keys but neither button nor menu item here.
-constexpr const char* kKeysOnly[] = {"playPause",       "frameBackStep",
-                                     "frameStep",       "startToPreviousShot",
-                                     "startToNextShot", "finishBeforeNextShot"};
+constexpr const char* kKeysOnly[] = {
+    "playPause",           "frameBackStep",      "frameStep",
+    "startToPreviousShot", "startToNextShot",    "finishBeforeNextShot",
+    "startToSpeechBefore", "startToSpeechAfter", "finishToSpeechEnd"};
 
 MainWindow::MainWindow(SubtitleDocument& document, std::unique_ptr<MediaPlayer> player,
                        Dialogs& dialogs, MediaModuleLoader& media, QWidget* parent)

@@ -3,6 +3,7 @@
 #include "analysis/MediaAnalysis.h"
 #include "core/SubtitleDocument.h"
 #include "ui/DisplayText.h"
+#include "ui/SpeechBand.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -499,6 +500,9 @@ void TimelineView::drawBackground(const QRect& strip) {
     drawLines(m_keyframes, QPen(kKeyframeColour, 1, Qt::DotLine), area.top());
     drawLines(m_sceneCuts, QPen(kSceneCutColour, 2), area.top());
     drawEntries(painter, area, strip);
+    if (m_analysis)
+        drawSpeechBand(painter, m_analysis->speech(), speechBandOf(area, strip),
+                       secondsAt(strip.left()), m_secondsPerPixel);
     drawRuler(painter, strip);
 }
 

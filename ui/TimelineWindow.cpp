@@ -75,6 +75,10 @@ void TimelineWindow::buildControls(CommandContext& context) {
     for (const char* snap : {"startToPreviousShot", "startToNextShot", "finishBeforeNextShot"})
         snaps->addWidget(makeButton(context, command(snap), this, {this}));
     snaps->addStretch(1);
+    auto* speechSnaps = new QHBoxLayout;
+    for (const char* snap : {"startToSpeechBefore", "startToSpeechAfter", "finishToSpeechEnd"})
+        speechSnaps->addWidget(makeButton(context, command(snap), this, {this}));
+    speechSnaps->addStretch(1);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
@@ -82,6 +86,7 @@ void TimelineWindow::buildControls(CommandContext& context) {
     layout->setSizeConstraint(QLayout::SetNoConstraint);
     layout->addLayout(switches);
     layout->addLayout(snaps);
+    layout->addLayout(speechSnaps);
     layout->addWidget(m_view, 1);
     layout->addWidget(m_scrollBar);
 

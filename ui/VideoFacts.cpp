@@ -125,6 +125,16 @@ std::vector<double> VideoFacts::shotChanges() const {
     return changes;
 }
 
+TaskState VideoFacts::soundState() const {
+    return m_analysis ? m_analysis->status().peaks : TaskState::NotAsked;
+}
+
+std::vector<std::uint8_t> VideoFacts::speech() const {
+    if (soundState() != TaskState::Done)
+        return {};
+    return m_analysis->speech().frames();
+}
+
 void VideoFacts::takeResults() {
     if (!m_moduleLoaded && m_loading.valid()) {
         if (m_loading.wait_for(std::chrono::seconds(0)) != std::future_status::ready)

@@ -64,6 +64,12 @@ public:
     const std::vector<double>& sceneCuts() const { return m_sceneCuts; }
     // Keyframes and scene cuts found so far, ascending, each once.
     std::vector<double> shotChanges() const;
+    // How far the reading of its sound has come (requestPeaks), which finds its speech too;
+    // NotAsked without an analysis.
+    TaskState soundState() const;
+    // Where its sound has speech (core/SpeechFrames.h), once the sound has been read; empty
+    // before.
+    std::vector<std::uint8_t> speech() const;
 
 signals:
     // Another video, or none: nothing is known of it yet.

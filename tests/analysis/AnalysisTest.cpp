@@ -5,6 +5,7 @@
 #include "analysis/AudioDecoder.h"
 #include "analysis/PeakBuilder.h"
 #include "analysis/SonogramBuilder.h"
+#include "core/SpeechFrames.h"
 #include "tests/support/Listener.h"
 #include "tests/support/Programs.h"
 #include "tests/support/TempFolder.h"
@@ -340,6 +341,10 @@ TEST(Analysis, AJumpOfTheSoundsClockCostsNeitherRoomNorTime) {
             EXPECT_GT(*std::max_element(column, column + Sonogram::kBands), 150) << sound;
         }
     });
+    // The speech found in the same reading skips the gap as well.
+    const SpeechActivity& speech = analysis.speech();
+    EXPECT_NEAR(static_cast<double>(speech.count()) / kSpeechFramesPerSecond, jump + 6, 1);
+    EXPECT_LT(speech.stored().frames.size(), 20u * kSpeechFramesPerSecond);
     std::uintmax_t kept = 0;
     for (const auto& file : std::filesystem::directory_iterator(folder.file("cache")))
         kept += file.file_size();
@@ -350,6 +355,7 @@ TEST(Analysis, AJumpOfTheSoundsClockCostsNeitherRoomNorTime) {
     again.requestPeaks();
     EXPECT_TRUE(analysed(again).peaksFromCache);
     EXPECT_EQ(again.peaks().stored(), peaks.stored());
+    EXPECT_EQ(again.speech().stored(), speech.stored());
 }
 
 TEST(Analysis, CancellingHalfWayStopsTheDecodingAndKeepsNothing) {

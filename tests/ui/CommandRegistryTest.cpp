@@ -59,7 +59,7 @@ void CommandRegistryTest::menuItemsCarryTheirCommandsKeys() {
             QCOMPARE(action->text(),
                      QString::fromUtf8(command.caption.data(), qsizetype(command.caption.size())));
     }
-    QCOMPARE(items, 30);
+    QCOMPARE(items, 31);
 }
 
 // Each key of a command clicks the button or switch that shows it, once: in the main window from
@@ -106,8 +106,8 @@ void CommandRegistryTest::keysClickTheControlsThatShowTheirCommands() {
             }
         }
     }
-    // Twelve buttons in the main window, three snapping buttons and two switches in the timeline.
-    QCOMPARE(controls, 17);
+    // Twelve buttons in the main window, six snapping buttons and two switches in the timeline.
+    QCOMPARE(controls, 20);
 }
 
 QTEST_MAIN(CommandRegistryTest)

@@ -18,6 +18,7 @@ class ShiftDialog;
 class Spelling;
 class SpellingWindow;
 class SubtitleDocument;
+class SynchroniseDialog;
 class TimelineWindow;
 class TimingCheckWindow;
 class TwoPointDialog;
@@ -45,6 +46,7 @@ struct CommandContext {
     FixTimingDialog* fixTimingDialog = nullptr;
     FrameRateDialog* frameRateDialog = nullptr;
     TwoPointDialog* twoPointDialog = nullptr;
+    SynchroniseDialog* synchroniseDialog = nullptr;
     FindDialog* find = nullptr;
     Spelling* spelling = nullptr;
     SpellingWindow* spellingWindow = nullptr;

@@ -45,6 +45,7 @@ constexpr MenuItem kMenuBar[] = {
     {"Edit", "find", true},
     {"Edit", "findNext"},
     {"Edit", "replace"},
+    {"Edit", "synchronise", true},
     {{}, "help"},
     {labels::kViewMenu, "timeline"},
     {labels::kViewMenu, "timingCheck"},

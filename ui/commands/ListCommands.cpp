@@ -1,7 +1,9 @@
 // Changes of the whole list or of many rows: appending a second file, shifting every entry or the
-// selected rows, another frame rate, the line through two points.
+// selected rows, another frame rate, the line through two points, synchronising to speech.
 #include "core/Messages.h"
 #include "core/Retiming.h"
+#include "media/MediaModuleLoader.h"
+#include "media/ReferenceSpeech.h"
 #include "ui/Dialogs.h"
 #include "ui/DisplayText.h"
 #include "ui/EntryTable.h"
@@ -9,6 +11,7 @@
 #include "ui/Labels.h"
 #include "ui/Messages.h"
 #include "ui/ShiftDialog.h"
+#include "ui/SynchroniseDialog.h"
 #include "ui/TwoPointDialog.h"
 #include "ui/VideoFacts.h"
 #include "ui/commands/Command.h"
@@ -113,6 +116,23 @@ void shiftSelectedRows(CommandContext& c) {
     retime(c, shiftRange(c.document.entries(), rows, shiftAmountMilliseconds(*amount)));
 }
 
+// Every entry to the speech of the open video, or to a subtitle file timed right for it, read as
+// Import reads; the dialog changes nothing until Apply.
+void synchroniseToSpeech(CommandContext& c) {
+    if (c.document.count() == 0)
+        return tell(c, messages::kSyncNoEntries);
+    const SynchroniseDialog::Subject subject{
+        c.document, *c.video, [&c] { return c.dialogs.importFileName(); },
+        [&c](const QString& name) {
+            return referenceSpeech(c.media.module(), QFile::encodeName(name).toStdString(),
+                                   c.document.charsetFallback());
+        }};
+    const std::optional<std::vector<NewTimes>> times =
+        madeOnFirstUse(c, &CommandContext::synchroniseDialog, "synchroniseDialog").ask(subject);
+    if (times)
+        c.document.retimeEntries(*times);
+}
+
 constexpr Command kCommands[] = {
     {.name = "appendSubtitle", .caption = "Hozzáfüz", .step = "Hozzáfüz", .run = appendSubtitle},
     {.name = "shift", .caption = "Eltol", .step = "Eltol", .run = shiftAllEntries},
@@ -128,6 +148,10 @@ constexpr Command kCommands[] = {
      .caption = labels::kShiftSelectedRows,
      .step = labels::kShiftSelectedRowsStep,
      .run = shiftSelectedRows},
+    {.name = "synchronise",
+     .caption = labels::kSynchronise,
+     .step = labels::kSynchroniseStep,
+     .run = synchroniseToSpeech},
 };
 
 } // namespace

@@ -1,5 +1,6 @@
-// Times that follow the video and the reader: a start or a finish moved onto a shot change, and
-// the routine mending of the list's timing.
+// Times that follow the video and the reader: a start or a finish moved onto a shot change or
+// onto the edge of speech, and the routine mending of the list's timing.
+#include "core/SpeechFrames.h"
 #include "core/SubtitleDocument.h"
 #include "core/TimingRules.h"
 #include "ui/EntryFields.h"
@@ -14,6 +15,7 @@
 
 #include <QLineEdit>
 
+#include <cmath>
 #include <optional>
 #include <vector>
 
@@ -27,6 +29,43 @@ void snap(CommandContext& c) {
     const double now = finish ? c.fields->finishSeconds() : c.fields->startSeconds();
     const std::vector<double> changes = c.video->shotChanges();
     const std::optional<double> target = snapToShotChange(changes, now, Snap, c.video->frameRate());
+    if (!target)
+        return;
+    if (finish)
+        c.fields->showFinish(*target);
+    else
+        c.fields->showStart(*target);
+}
+
+enum class SpeechSnap { StartToOnsetBefore, StartToOnsetAfter, FinishToNearestEnd };
+
+// As the shot snaps do, onto where the video's speech begins or ends. The first press reads the
+// sound if the timeline has not, and moves nothing until it is read.
+template <SpeechSnap Snap>
+void snapToSpeech(CommandContext& c) {
+    constexpr bool finish = Snap == SpeechSnap::FinishToNearestEnd;
+    c.video->checkAnalysable();
+    const double now = finish ? c.fields->finishSeconds() : c.fields->startSeconds();
+    if (c.video->soundState() != TaskState::Done) {
+        c.video->requestPeaks();
+        return;
+    }
+    const std::vector<std::uint8_t> speech = c.video->speech();
+    std::optional<double> target;
+    if constexpr (finish) {
+        const std::vector<double> ends = speechEnds(speech);
+        const auto before = snapToShotChange(ends, now, ShotSnap::StartToPrevious, 0);
+        const auto after = snapToShotChange(ends, now, ShotSnap::StartToNext, 0);
+        const bool onOne = std::any_of(ends.begin(), ends.end(),
+                                       [&](double end) { return std::abs(end - now) < 0.0005; });
+        if (!onOne)
+            target = !before || (after && *after - now <= now - *before) ? after : before;
+    } else {
+        target = snapToShotChange(speechOnsets(speech), now,
+                                  Snap == SpeechSnap::StartToOnsetBefore ? ShotSnap::StartToPrevious
+                                                                         : ShotSnap::StartToNext,
+                                  0);
+    }
     if (!target)
         return;
     if (finish)
@@ -63,6 +102,18 @@ constexpr Command kCommands[] = {
      .caption = labels::kFinishBeforeNextShot,
      .keys = {Qt::Key_F9},
      .run = snap<ShotSnap::FinishBeforeNext>},
+    {.name = "startToSpeechBefore",
+     .caption = labels::kStartToSpeechBefore,
+     .keys = {QKeyCombination(Qt::ShiftModifier, Qt::Key_F7)},
+     .run = snapToSpeech<SpeechSnap::StartToOnsetBefore>},
+    {.name = "startToSpeechAfter",
+     .caption = labels::kStartToSpeechAfter,
+     .keys = {QKeyCombination(Qt::ShiftModifier, Qt::Key_F8)},
+     .run = snapToSpeech<SpeechSnap::StartToOnsetAfter>},
+    {.name = "finishToSpeechEnd",
+     .caption = labels::kFinishToSpeechEnd,
+     .keys = {QKeyCombination(Qt::ShiftModifier, Qt::Key_F9)},
+     .run = snapToSpeech<SpeechSnap::FinishToNearestEnd>},
     {.name = "fixTiming",
      .caption = labels::kFixTiming,
      .step = labels::kFixTimingStep,
