@@ -57,6 +57,22 @@ std::vector<double> edges(std::span<const std::uint8_t> frames, bool onsets) {
 
 } // namespace
 
+std::vector<SpeechSpan> speechSpans(std::span<const std::uint8_t> frames) {
+    std::vector<SpeechSpan> spans;
+    for (std::size_t f = 0; f < frames.size();) {
+        if (!frames[f]) {
+            ++f;
+            continue;
+        }
+        const std::size_t first = f;
+        while (f < frames.size() && frames[f])
+            ++f;
+        spans.push_back({static_cast<std::int64_t>(first) * kSpeechFrameMilliseconds,
+                         static_cast<std::int64_t>(f) * kSpeechFrameMilliseconds});
+    }
+    return spans;
+}
+
 std::vector<double> speechOnsets(std::span<const std::uint8_t> frames) {
     return edges(frames, true);
 }

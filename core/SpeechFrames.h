@@ -13,6 +13,15 @@ struct SubtitleEntry;
 inline constexpr int kSpeechFramesPerSecond = 100;
 inline constexpr int kSpeechFrameMilliseconds = 1000 / kSpeechFramesPerSecond;
 
+// A stretch of speech, in milliseconds.
+struct SpeechSpan {
+    std::int64_t start = 0;
+    std::int64_t finish = 0;
+};
+
+// The stretches of speech in `frames`, ascending and apart.
+std::vector<SpeechSpan> speechSpans(std::span<const std::uint8_t> frames);
+
 // The speech a correctly timed list stands for: every step that an entry covers.
 std::vector<std::uint8_t> speechFramesOf(const EntryList& reference);
 std::vector<std::uint8_t> speechFramesOf(std::span<const SubtitleEntry> reference);

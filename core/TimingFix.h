@@ -2,6 +2,7 @@
 
 #include "core/EntryList.h"
 #include "core/Retiming.h"
+#include "core/SpeechFrames.h"
 #include "core/TextCharset.h"
 #include "core/TimingCheck.h"
 
@@ -77,12 +78,6 @@ struct TimingFixSettings {
 
     bool has(FixRule rule) const { return (rules & ruleBit(rule)) != 0; }
     friend bool operator==(const TimingFixSettings&, const TimingFixSettings&) = default;
-};
-
-// A stretch of speech, in milliseconds.
-struct SpeechSpan {
-    std::int64_t start = 0;
-    std::int64_t finish = 0;
 };
 
 // What the rules work on besides the settings.

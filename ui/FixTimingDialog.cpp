@@ -25,8 +25,7 @@
 
 namespace {
 
-// The rules the dialog offers, in the order they apply. Speech has no row until speech can be
-// found.
+// The rules the dialog offers, in the order they apply.
 struct RuleControl {
     FixRule rule;
     // Names the controls: <name>Check, <name>Box and <name>Count.
@@ -38,6 +37,7 @@ struct RuleControl {
 };
 
 constexpr RuleControl kRuleControls[] = {
+    {FixRule::Speech, "speech", labels::kSpeechEdges, &TimingFixSettings::speechMs, 1, 2000},
     {FixRule::LeadIn, "leadIn", labels::kLeadIn, &TimingFixSettings::leadInMs, 1, 5000},
     {FixRule::LeadOut, "leadOut", labels::kLeadOut, &TimingFixSettings::leadOutMs, 1, 5000},
     {FixRule::ShotChanges, "shotChanges", labels::kShotChanges, &TimingFixSettings::shotFrames, 1,
@@ -157,6 +157,11 @@ void FixTimingDialog::buildControls() {
             m_shotsKnown->setObjectName(QStringLiteral("shotChangesKnown"));
             rulesGrid->addWidget(m_shotsKnown, row, 3);
         }
+        if (control.rule == FixRule::Speech) {
+            m_speechKnown = new QLabel(rulesBox);
+            m_speechKnown->setObjectName(QStringLiteral("speechKnown"));
+            rulesGrid->addWidget(m_speechKnown, row, 3);
+        }
         m_rules.push_back({control.rule, check, value, count});
     }
     rulesGrid->setColumnStretch(3, 1);
@@ -244,6 +249,7 @@ std::optional<FixTimingDialog::Answer> FixTimingDialog::ask(const Subject& subje
     // The selected rows when more than one is chosen; one row is where the cursor happens to be.
     (selected > 1 ? m_selectedRadio : m_allRadio)->setChecked(true);
     m_shotsKnown->setText(text(labels::kShotChangesKnown).arg(subject.shotChanges.size()));
+    m_speechKnown->setText(text(labels::kSpeechKnown).arg(subject.speech.size()));
     preview();
 
     const bool applied = exec() == QDialog::Accepted;
@@ -272,8 +278,9 @@ void FixTimingDialog::preview() {
         m_selectedRadio->isChecked() ? m_subject->selected : EntryRange::all(entries);
     const TimingFixSettings now = settings();
     m_model->setPlan(nullptr);
-    m_plan = planTimingFix(
-        {entries, range, m_lengths, m_subject->frameRate, m_subject->shotChanges}, now);
+    m_plan = planTimingFix({entries, range, m_lengths, m_subject->frameRate, m_subject->shotChanges,
+                            m_subject->speech},
+                           now);
     m_model->setPlan(&m_plan);
     for (const RuleRow& row : m_rules)
         row.count->setText(

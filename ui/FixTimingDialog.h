@@ -35,6 +35,8 @@ public:
         // Frames a second; 0 while unknown.
         double frameRate = 0;
         std::vector<double> shotChanges;
+        // Empty while the video's speech is not known.
+        std::vector<SpeechSpan> speech;
         TimingLimits limits;
     };
     struct Answer {
@@ -79,6 +81,7 @@ private:
     std::optional<LimitBoxes> m_limitBoxes;
     std::vector<RuleRow> m_rules;
     QLabel* m_shotsKnown = nullptr;
+    QLabel* m_speechKnown = nullptr;
     QTreeView* m_changes = nullptr;
     TimingFixChangesModel* m_model = nullptr;
     QLabel* m_summary = nullptr;

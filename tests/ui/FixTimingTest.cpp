@@ -3,6 +3,7 @@
 // the settings kept between runs, and starts and finishes moved onto the keyframes of a clip that
 // ffmpeg makes.
 #include "tests/player/TestClip.h"
+#include "tests/support/SpeechFilm.h"
 #include "tests/ui/AnswerDialog.h"
 #include "tests/ui/TestFiles.h"
 #include "tests/ui/TestWindow.h"
@@ -32,6 +33,8 @@ struct FixControls {
     QCheckBox* leadInCheck = find<QCheckBox>(dialog, "leadInCheck");
     QSpinBox* leadInBox = find<QSpinBox>(dialog, "leadInBox");
     QCheckBox* leadOutCheck = find<QCheckBox>(dialog, "leadOutCheck");
+    QCheckBox* speechCheck = find<QCheckBox>(dialog, "speechCheck");
+    QLabel* speechKnown = find<QLabel>(dialog, "speechKnown");
     QCheckBox* shotChangesCheck = find<QCheckBox>(dialog, "shotChangesCheck");
     QSpinBox* shotChangesBox = find<QSpinBox>(dialog, "shotChangesBox");
     QLabel* shotChangesKnown = find<QLabel>(dialog, "shotChangesKnown");
@@ -119,6 +122,7 @@ private slots:
     void limitsComeFromTheTimingCheckAndGoBackToIt();
     void selectedRowsAloneChange();
     void startsAndFinishesMoveOntoTheKeyframesOfAClip();
+    void startsAndFinishesMoveOntoTheEdgesOfAFilmsSpeech();
 
 private:
     QString path(const char* name) const { return m_dir->filePath(name); }
@@ -316,6 +320,54 @@ void FixTimingTest::startsAndFinishesMoveOntoTheKeyframesOfAClip() {
     QCOMPARE(w.times(),
              QStringList({"00:00:01:000 --> 00:00:02:500", "00:00:02:600 --> 00:00:02:920",
                           "00:00:03:240 --> 00:00:03:800"}));
+}
+
+// Entries that start 150 ms late and finish 150 ms early on a film whose speech is known: the
+// speech rule puts them onto the speech the video's sound holds, and nothing else changes.
+void FixTimingTest::startsAndFinishesMoveOntoTheEdgesOfAFilmsSpeech() {
+    const speechfilm::Film film =
+        speechfilm::makeFilm(m_dir->path().toStdString(), {.seconds = 60});
+    QVERIFY2(film.failure.empty(), film.failure.c_str());
+    QStringList lines;
+    for (const speechfilm::Span& s : film.speech)
+        lines << QString::fromStdString(timeText(digitsFromMilliseconds(s.start + 150)) + " --> " +
+                                        timeText(digitsFromMilliseconds(s.finish - 150)));
+    FixWindow w;
+    TimelineControls timeline(*w.window);
+    w.dialogs.openAnswers = {QString::fromStdString(film.file)};
+    w.controls.openVideoAction->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(timeline.video.analysis(), 20000);
+    timeline.video.requestPeaks();
+    QTRY_COMPARE_WITH_TIMEOUT(timeline.video.soundState(), TaskState::Done, 60000);
+    writeBytes(path("late.srt"), subtitleFile(lines));
+    w.open(path("late.srt"));
+
+    w.fix([](FixControls& d) {
+        QVERIFY(d.speechKnown->text().endsWith(" stretches of speech known"));
+        QVERIFY(!d.speechCheck->isChecked());
+        for (QCheckBox* rule : {d.minGapCheck, d.lengthenCheck, d.shortenCheck})
+            rule->click();
+        d.speechCheck->click();
+        QTRY_VERIFY(d.applyButton->isEnabled());
+        for (const QString& row : d.rows())
+            QVERIFY2(row.endsWith("start onto speech, finish onto the end of speech") ||
+                         row.endsWith("start onto speech") ||
+                         row.endsWith("finish onto the end of speech"),
+                     qPrintable(row));
+        d.applyButton->click();
+    });
+    int startsNear = 0;
+    int finishesNear = 0;
+    const EntryList& entries = w.document.entries();
+    QCOMPARE(entries.count(), static_cast<int>(film.speech.size()));
+    for (int i = 0; i < entries.count(); ++i) {
+        const auto& truth = film.speech[static_cast<std::size_t>(i)];
+        startsNear += std::abs(std::llround(entries.at(i).startSeconds * 1000) - truth.start) <= 60;
+        finishesNear +=
+            std::abs(std::llround(entries.at(i).finishSeconds * 1000) - truth.finish) <= 100;
+    }
+    QVERIFY2(startsNear >= 0.9 * entries.count(), qPrintable(QString::number(startsNear)));
+    QVERIFY2(finishesNear >= 0.8 * entries.count(), qPrintable(QString::number(finishesNear)));
 }
 
 QTEST_MAIN(FixTimingTest)

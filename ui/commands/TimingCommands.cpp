@@ -78,8 +78,12 @@ void snapToSpeech(CommandContext& c) {
 // that it shows what is left.
 void fixTiming(CommandContext& c) {
     TimingCheckWindow& check = timingCheckWindow(c);
-    const FixTimingDialog::Subject subject{c.document, selectedEntries(c), c.video->frameRate(),
-                                           c.video->shotChanges(), check.keptLimits()};
+    const FixTimingDialog::Subject subject{c.document,
+                                           selectedEntries(c),
+                                           c.video->frameRate(),
+                                           c.video->shotChanges(),
+                                           speechSpans(c.video->speech()),
+                                           check.keptLimits()};
     const std::optional<FixTimingDialog::Answer> answer =
         madeOnFirstUse(c, &CommandContext::fixTimingDialog, "fixTimingDialog").ask(subject);
     if (!answer)
