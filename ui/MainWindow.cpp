@@ -196,6 +196,28 @@ MainWindow::~MainWindow() {
     delete m_context.video;
 }
 
+namespace {
+
+// Puts the controls inside `widget` (the player's own buttons and slider, made before the window
+// took the player in, and so at the end of its tab order) right after it, as they stand, and
+// gives the last of them: the next control in the window's order follows them.
+QWidget* lastInOwnTabOrder(QWidget* widget) {
+    std::vector<QWidget*> inside;
+    for (QWidget* next = widget->nextInFocusChain(); next != widget;
+         next = next->nextInFocusChain()) {
+        if (widget->isAncestorOf(next) && (next->focusPolicy() & Qt::TabFocus))
+            inside.push_back(next);
+    }
+    QWidget* last = widget;
+    for (QWidget* child : inside) {
+        QWidget::setTabOrder(last, child);
+        last = child;
+    }
+    return last;
+}
+
+} // namespace
+
 void MainWindow::buildControls() {
     std::vector<std::pair<int, QWidget*>> tabOrder;
     for (const Control& control : kControls) {
@@ -254,8 +276,12 @@ void MainWindow::buildControls() {
         fitSample(edit, QStringLiteral("00:00:00:000"));
 
     std::sort(tabOrder.begin(), tabOrder.end());
-    for (std::size_t i = 1; i < tabOrder.size(); ++i)
-        QWidget::setTabOrder(tabOrder[i - 1].second, tabOrder[i].second);
+    QWidget* previous = nullptr;
+    for (const auto& [tab, widget] : tabOrder) {
+        if (previous)
+            QWidget::setTabOrder(previous, widget);
+        previous = lastInOwnTabOrder(widget);
+    }
 }
 
 void MainWindow::connectTimeline() {

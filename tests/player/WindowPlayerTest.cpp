@@ -28,6 +28,7 @@ private slots:
     void initTestCase();
     void captionStripLiesOverThePicture();
     void captionFollowsPlayback();
+    void thePlayersControlsComeFirstInTheTabOrder();
 
 private:
     QTemporaryDir m_dir;
@@ -104,6 +105,27 @@ void WindowPlayerTest::captionFollowsPlayback() {
     QVERIFY(player->currentPosition() > 3.0);
     QCOMPARE(form.lowerCaption->text(), QString());
     QCOMPARE(dialogs.log, QStringList({"open"}));
+}
+
+// The player is the first control of the tab order, with the controls of its own: the window
+// starts with the keyboard there, and Tab goes on from them to the first text field.
+void WindowPlayerTest::thePlayersControlsComeFirstInTheTabOrder() {
+    RealWindow real;
+    MainWindow& window = real.form;
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QWidget* playPause = find<QWidget>(window, "playPause");
+    QTRY_COMPARE(QApplication::focusWidget(), playPause);
+    QStringList order;
+    QWidget* at = playPause;
+    do {
+        if (at->focusPolicy() & Qt::TabFocus)
+            order << at->objectName();
+        at = at->nextInFocusChain();
+    } while (at != playPause && order.size() < 6);
+    QCOMPARE(order, QStringList({"playPause", "stop", "seekSlider", "firstLineEdit",
+                                 "secondLineEdit", "startTimeEdit"}));
 }
 
 VANTREL_PLAYER_TEST_MAIN(WindowPlayerTest)
