@@ -2,11 +2,10 @@
 
 #include "analysis/AudioDecoder.h"
 
-#include <fftw3.h>
+#include "analysis/RealFft.h"
 
 #include <algorithm>
 #include <cmath>
-#include <mutex>
 #include <numbers>
 
 namespace {
@@ -17,47 +16,10 @@ constexpr std::size_t kBatch = 256;
 // A jump of the stream's time stamps ahead by more than this is a gap, not their jitter.
 constexpr std::int64_t kGapSamples = SonogramBuilder::kSampleRate / 5;
 
-// FFTW's planner may only run on one thread at a time; executing a plan may run on any.
-std::mutex& plannerLock() {
-    static std::mutex lock;
-    return lock;
-}
-
 } // namespace
 
-struct SonogramBuilder::Fft {
-    Fft() {
-        input = fftwf_alloc_real(kWindow);
-        output = fftwf_alloc_complex(kBins);
-        if (input && output) {
-            const std::lock_guard lock(plannerLock());
-            plan = fftwf_plan_dft_r2c_1d(kWindow, input, output, FFTW_ESTIMATE);
-        }
-        if (!plan) {
-            release();
-            throw std::bad_alloc();
-        }
-    }
-    ~Fft() { release(); }
-    void release() {
-        if (plan) {
-            const std::lock_guard lock(plannerLock());
-            fftwf_destroy_plan(plan);
-        }
-        fftwf_free(input);
-        fftwf_free(output);
-        plan = nullptr;
-        input = nullptr;
-        output = nullptr;
-    }
-
-    float* input = nullptr;
-    fftwf_complex* output = nullptr;
-    fftwf_plan plan = nullptr;
-};
-
 SonogramBuilder::SonogramBuilder(Sonogram& sonogram)
-    : m_sonogram(sonogram), m_fft(std::make_unique<Fft>()), m_window(kWindow),
+    : m_sonogram(sonogram), m_fft(std::make_unique<RealFft>(kWindow)), m_window(kWindow),
       m_ring(kWindow, 0.0f) {
     for (int i = 0; i < kWindow; ++i)
         m_window[i] = 0.5f - 0.5f * std::cos(2 * std::numbers::pi_v<float> * i / (kWindow - 1));
@@ -115,8 +77,8 @@ void SonogramBuilder::addSample(float sample) {
 
 void SonogramBuilder::column() {
     for (int i = 0; i < kWindow; ++i)
-        m_fft->input[i] = m_ring[(m_next + i) % kWindow] * m_window[i];
-    fftwf_execute(m_fft->plan);
+        m_fft->input()[i] = m_ring[(m_next + i) % kWindow] * m_window[i];
+    m_fft->run();
     // A full-scale sine puts a quarter of the window's length into its bin.
     constexpr double fullScale = (kWindow / 4.0) * (kWindow / 4.0);
     for (int band = 0; band < Sonogram::kBands; ++band) {
@@ -124,8 +86,8 @@ void SonogramBuilder::column() {
         const int last = std::max(first + 1, m_edges[band + 1]);
         double power = 0;
         for (int bin = first; bin < last && bin < kBins; ++bin) {
-            const double re = m_fft->output[bin][0];
-            const double im = m_fft->output[bin][1];
+            const double re = m_fft->output()[bin][0];
+            const double im = m_fft->output()[bin][1];
             power = std::max(power, re * re + im * im);
         }
         const double decibels = 10 * std::log10(power / fullScale + 1e-12);

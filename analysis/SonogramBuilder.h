@@ -7,6 +7,7 @@
 #include <vector>
 
 struct AudioBlock;
+class RealFft;
 
 // Short-time FFTs of sound mixed down to one channel at kSampleRate, a Hann window of kWindow
 // samples around each column's time, into the bands of a Sonogram.
@@ -25,8 +26,6 @@ public:
     void finish();
 
 private:
-    struct Fft;
-
     // Silence up to sample `at`.
     void skipTo(std::int64_t at);
     void addSample(float sample);
@@ -34,7 +33,7 @@ private:
     void flush();
 
     Sonogram& m_sonogram;
-    std::unique_ptr<Fft> m_fft;
+    std::unique_ptr<RealFft> m_fft;
     std::vector<float> m_window;
     // The last kWindow samples, oldest first from m_next.
     std::vector<float> m_ring;

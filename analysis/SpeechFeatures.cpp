@@ -1,23 +1,15 @@
 #include "analysis/SpeechFeatures.h"
 
-#include <fftw3.h>
+#include "analysis/RealFft.h"
 
 #include <algorithm>
 #include <cmath>
-#include <mutex>
-#include <new>
 #include <numbers>
 
 namespace {
 
 // Frames apart that `change` compares: 50 ms.
 constexpr std::size_t kChangeDistance = 5;
-
-// FFTW's planner may only run on one thread at a time; executing a plan may run on any.
-std::mutex& plannerLock() {
-    static std::mutex lock;
-    return lock;
-}
 
 std::size_t powerOfTwoFrom(std::size_t n) {
     std::size_t size = 2;
@@ -28,51 +20,16 @@ std::size_t powerOfTwoFrom(std::size_t n) {
 
 } // namespace
 
-struct SpeechFeatures::Fft {
-    explicit Fft(std::size_t n) : size(n) {
-        input = fftwf_alloc_real(n);
-        output = fftwf_alloc_complex(n / 2 + 1);
-        if (input && output) {
-            const std::lock_guard lock(plannerLock());
-            plan = fftwf_plan_dft_r2c_1d(static_cast<int>(n), input, output, FFTW_ESTIMATE);
-        }
-        if (!plan) {
-            release();
-            throw std::bad_alloc();
-        }
-        std::fill(input, input + n, 0.0f);
-    }
-    ~Fft() { release(); }
-    Fft(const Fft&) = delete;
-    Fft& operator=(const Fft&) = delete;
-    void release() {
-        if (plan) {
-            const std::lock_guard lock(plannerLock());
-            fftwf_destroy_plan(plan);
-        }
-        fftwf_free(input);
-        fftwf_free(output);
-        plan = nullptr;
-        input = nullptr;
-        output = nullptr;
-    }
-
-    std::size_t size;
-    float* input = nullptr;
-    fftwf_complex* output = nullptr;
-    fftwf_plan plan = nullptr;
-};
-
 SpeechFeatures::SpeechFeatures(int sampleRate, int hops)
     : m_rate(std::max(sampleRate, 1000)),
       m_window(static_cast<std::size_t>(std::max(1, hops) * ((m_rate + 99) / 100))),
-      m_fft(std::make_unique<Fft>(powerOfTwoFrom(m_window))), m_hann(m_window),
+      m_fft(std::make_unique<RealFft>(powerOfTwoFrom(m_window))), m_hann(m_window),
       m_ring(m_window, 0.0f), m_history(kChangeDistance + 1), m_bands(kChangeDistance + 1, 0.0f) {
     for (std::size_t i = 0; i < m_window; ++i)
         m_hann[i] =
             0.5f - 0.5f * std::cos(2 * std::numbers::pi_v<float> * float(i) / float(m_window - 1));
-    const double binHz = double(m_rate) / double(m_fft->size);
-    const int bins = static_cast<int>(m_fft->size / 2);
+    const double binHz = double(m_rate) / double(m_fft->size());
+    const int bins = static_cast<int>(m_fft->size() / 2);
     const auto bin = [&](double hz) {
         return std::clamp(static_cast<int>(std::lround(hz / binHz)), 1, bins);
     };
@@ -93,10 +50,10 @@ FrameFeatures SpeechFeatures::frame() {
     // The ring from its oldest sample on, then from its start.
     const std::size_t older = m_window - m_next;
     for (std::size_t i = 0; i < older; ++i)
-        m_fft->input[i] = m_ring[m_next + i] * m_hann[i];
+        m_fft->input()[i] = m_ring[m_next + i] * m_hann[i];
     for (std::size_t i = older; i < m_window; ++i)
-        m_fft->input[i] = m_ring[i - older] * m_hann[i];
-    fftwf_execute(m_fft->plan);
+        m_fft->input()[i] = m_ring[i - older] * m_hann[i];
+    m_fft->run();
     // A full-scale sine puts a quarter of the window's length into its bin.
     const double fullScale = double(m_window) * double(m_window) / 16;
     const auto scale = static_cast<float>(1 / fullScale);
@@ -107,7 +64,7 @@ FrameFeatures SpeechFeatures::frame() {
     magnitudes.resize(static_cast<std::size_t>(count));
     // Separate loops, each one the compiler can do several bins at a time.
     float* power = magnitudes.data();
-    const fftwf_complex* spectrum = m_fft->output + m_speech;
+    const fftwf_complex* spectrum = m_fft->output() + m_speech;
     for (int k = 0; k < count; ++k)
         power[k] = (spectrum[k][0] * spectrum[k][0] + spectrum[k][1] * spectrum[k][1]) * scale;
     float band = 0;

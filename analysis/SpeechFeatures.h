@@ -5,6 +5,8 @@
 #include <memory>
 #include <vector>
 
+class RealFft;
+
 // What tells speech from the rest in 10 ms of sound, read from the spectrum of a Hann window
 // around it, at a rate of about 8 kHz, which holds the band of speech (the detector must cost
 // little beside the decoding).
@@ -55,15 +57,13 @@ public:
     std::int64_t frames() const { return m_frames; }
 
 private:
-    struct Fft;
-
     FrameFeatures frame();
     // The sample count at which frame k's window is whole.
     std::int64_t frameEnd(std::int64_t k) const;
 
     int m_rate;
     std::size_t m_window;
-    std::unique_ptr<Fft> m_fft;
+    std::unique_ptr<RealFft> m_fft;
     std::vector<float> m_hann;
     std::vector<float> m_ring;
     std::size_t m_next = 0;
