@@ -41,14 +41,9 @@ void AudioPeaks::restore(const StoredPeaks& kept) {
     const std::lock_guard lock(m_mutex);
     m_columns.clear();
     m_coarse.clear();
-    m_runs.clear();
-    for (std::size_t i = 0; i < kept.runs.size(); ++i) {
-        const std::size_t end =
-            i + 1 < kept.runs.size() ? kept.runs[i + 1].stored : kept.columns.size();
-        m_runs.skip(kept.runs[i].column - m_runs.count());
-        appendLocked(kept.columns.data() + kept.runs[i].stored, end - kept.runs[i].stored);
-    }
-    m_runs.skip(kept.count - std::min<std::uint64_t>(kept.count, m_runs.count()));
+    m_runs.restore(
+        kept.runs, kept.columns.size(), kept.count,
+        [&](std::size_t first, std::size_t n) { appendLocked(kept.columns.data() + first, n); });
 }
 
 void AudioPeaks::addToCoarse(const PeakColumn& column) {

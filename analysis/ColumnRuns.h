@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 // Where stored columns stand on the timeline: the stored column `stored` is column `column`, and
@@ -31,6 +32,30 @@ public:
     void clear() {
         m_runs.clear();
         m_count = 0;
+    }
+
+    // Puts back runs as kept: clears these, then for each run skips the silence before it and
+    // calls append(storedFirst, n) for its `n` columns, kept from `storedFirst` on among the
+    // `stored` there are; `append` stores them and tells append() above.
+    template <class Append>
+    void restore(const std::vector<ColumnRun>& runs, std::size_t stored, std::uint64_t count,
+                 Append&& appendStored) {
+        clear();
+        for (std::size_t i = 0; i < runs.size(); ++i) {
+            const std::size_t end = i + 1 < runs.size() ? runs[i + 1].stored : stored;
+            skip(runs[i].column - m_count);
+            appendStored(static_cast<std::size_t>(runs[i].stored), end - runs[i].stored);
+        }
+        skip(count - std::min<std::uint64_t>(count, m_count));
+    }
+
+    // Where column `column` is stored among the `stored` there are; none in a skipped stretch
+    // or past the end.
+    std::optional<std::size_t> storedAt(std::size_t column, std::size_t stored) const {
+        std::optional<std::size_t> found;
+        forEachStored(column, column + 1, stored,
+                      [&](std::size_t first, std::size_t, std::size_t) { found = first; });
+        return found;
     }
 
     // Columns on the timeline, skipped ones included.

@@ -24,12 +24,8 @@ public:
         std::size_t count() const { return m_runs.count(); }
         // The kBands bytes of column `c`; null where silence was skipped or past the end.
         const std::uint8_t* column(std::size_t c) const {
-            const std::uint8_t* found = nullptr;
-            m_runs.forEachStored(c, c + 1, m_bands.size() / kBands,
-                                 [&](std::size_t stored, std::size_t, std::size_t) {
-                                     found = m_bands.data() + stored * kBands;
-                                 });
-            return found;
+            const std::optional<std::size_t> at = m_runs.storedAt(c, m_bands.size() / kBands);
+            return at ? m_bands.data() + *at * kBands : nullptr;
         }
 
     private:

@@ -25,14 +25,9 @@ void SpeechActivity::skip(std::size_t n) {
 void SpeechActivity::restore(const StoredSpeech& kept) {
     const std::lock_guard lock(m_mutex);
     m_frames.clear();
-    m_runs.clear();
-    for (std::size_t i = 0; i < kept.runs.size(); ++i) {
-        const std::size_t end =
-            i + 1 < kept.runs.size() ? kept.runs[i + 1].stored : kept.frames.size();
-        m_runs.skip(kept.runs[i].column - m_runs.count());
-        appendLocked(kept.frames.data() + kept.runs[i].stored, end - kept.runs[i].stored);
-    }
-    m_runs.skip(kept.count - std::min<std::uint64_t>(kept.count, m_runs.count()));
+    m_runs.restore(
+        kept.runs, kept.frames.size(), kept.count,
+        [&](std::size_t first, std::size_t n) { appendLocked(kept.frames.data() + first, n); });
 }
 
 std::size_t SpeechActivity::count() const {

@@ -31,12 +31,8 @@ public:
         std::size_t count() const { return m_runs.count(); }
         // Whether frame `f` has speech; none where silence was skipped or past the end.
         bool speech(std::size_t f) const {
-            bool found = false;
-            m_runs.forEachStored(f, f + 1, m_frames.size(),
-                                 [&](std::size_t stored, std::size_t, std::size_t) {
-                                     found = m_frames[stored] != 0;
-                                 });
-            return found;
+            const std::optional<std::size_t> at = m_runs.storedAt(f, m_frames.size());
+            return at && m_frames[*at] != 0;
         }
 
     private:
