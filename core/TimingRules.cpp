@@ -39,6 +39,19 @@ std::optional<double> snapToShotChange(std::span<const double> shotChanges, doub
     return std::nullopt;
 }
 
+std::optional<double> nearestOtherTime(std::span<const double> times, double seconds) {
+    constexpr double slack = 0.0005;
+    const auto next = std::lower_bound(times.begin(), times.end(), seconds - slack);
+    if (next != times.end() && *next <= seconds + slack)
+        return std::nullopt;
+    const std::optional<double> after = next != times.end() ? std::optional(*next) : std::nullopt;
+    const std::optional<double> before =
+        next != times.begin() ? std::optional(*std::prev(next)) : std::nullopt;
+    if (!before || (after && *after - seconds <= seconds - *before))
+        return after;
+    return before;
+}
+
 double nextSpeed(double now, int direction) {
     static constexpr std::array kSpeeds = {0.25, 0.5, 0.75, 1.0, 1.25, 1.5, 2.0};
     if (direction > 0) {

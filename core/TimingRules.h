@@ -26,6 +26,11 @@ enum class ShotSnap {
 std::optional<double> snapToShotChange(std::span<const double> shotChanges, double seconds,
                                        ShotSnap snap, double framesPerSecond);
 
+// The nearest of `times` (ascending) to `seconds`, before or after it, the later one on a tie;
+// nothing when there is none, or when the time is on one of them already (within half a
+// millisecond, as above): where a finish snaps to the nearest end of speech.
+std::optional<double> nearestOtherTime(std::span<const double> times, double seconds);
+
 // The playback speed one step slower (-1), one step faster (+1), or the normal one (0). The
 // steps run from a quarter to twice the normal speed; past an end the end stays.
 double nextSpeed(double now, int direction);

@@ -47,6 +47,27 @@ TEST(TimingRules, SnapToShotChange) {
     EXPECT_EQ(snapToShotChange({}, 3.0, ShotSnap::StartToNext, 25), std::nullopt);
 }
 
+TEST(TimingRules, NearestOtherTime) {
+    const struct {
+        const char* what;
+        double seconds;
+        std::optional<double> expected;
+    } cases[] = {
+        {"nearer the one before", 1.3, 1.0},
+        {"nearer the one after", 1.7, 2.0},
+        {"half way goes to the later", 1.5, 2.0},
+        {"before the first", 0.2, 1.0},
+        {"after the last", 9.0, 4.5},
+        {"on one stays", 2.0, std::nullopt},
+        {"within half a millisecond of one stays", 4.5004, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(nearestOtherTime(kChanges, c.seconds), c.expected);
+    }
+    EXPECT_EQ(nearestOtherTime({}, 3.0), std::nullopt);
+}
+
 TEST(TimingRules, TwoFramesAndTheNextStart) {
     EXPECT_DOUBLE_EQ(twoFrames(25), 0.08);
     EXPECT_DOUBLE_EQ(twoFrames(24000 / 1001.0), 2002 / 24000.0);

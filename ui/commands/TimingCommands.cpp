@@ -21,6 +21,16 @@
 
 namespace {
 
+// The field that was snapped shows where it went; nothing moves when there was nowhere to go.
+void showSnapped(CommandContext& c, bool finish, std::optional<double> target) {
+    if (!target)
+        return;
+    if (finish)
+        c.fields->showFinish(*target);
+    else
+        c.fields->showStart(*target);
+}
+
 template <ShotSnap Snap>
 void snap(CommandContext& c) {
     constexpr bool finish = Snap == ShotSnap::FinishBeforeNext;
@@ -28,13 +38,7 @@ void snap(CommandContext& c) {
     // A field that is no time is refused as "Add text to the grid" refuses it.
     const double now = finish ? c.fields->finishSeconds() : c.fields->startSeconds();
     const std::vector<double> changes = c.video->shotChanges();
-    const std::optional<double> target = snapToShotChange(changes, now, Snap, c.video->frameRate());
-    if (!target)
-        return;
-    if (finish)
-        c.fields->showFinish(*target);
-    else
-        c.fields->showStart(*target);
+    showSnapped(c, finish, snapToShotChange(changes, now, Snap, c.video->frameRate()));
 }
 
 enum class SpeechSnap { StartToOnsetBefore, StartToOnsetAfter, FinishToNearestEnd };
@@ -51,27 +55,13 @@ void snapToSpeech(CommandContext& c) {
         return;
     }
     const std::vector<std::uint8_t> speech = c.video->speech();
-    std::optional<double> target;
-    if constexpr (finish) {
-        const std::vector<double> ends = speechEnds(speech);
-        const auto before = snapToShotChange(ends, now, ShotSnap::StartToPrevious, 0);
-        const auto after = snapToShotChange(ends, now, ShotSnap::StartToNext, 0);
-        const bool onOne = std::any_of(ends.begin(), ends.end(),
-                                       [&](double end) { return std::abs(end - now) < 0.0005; });
-        if (!onOne)
-            target = !before || (after && *after - now <= now - *before) ? after : before;
-    } else {
-        target = snapToShotChange(speechOnsets(speech), now,
+    const std::optional<double> target =
+        finish ? nearestOtherTime(speechEnds(speech), now)
+               : snapToShotChange(speechOnsets(speech), now,
                                   Snap == SpeechSnap::StartToOnsetBefore ? ShotSnap::StartToPrevious
                                                                          : ShotSnap::StartToNext,
                                   0);
-    }
-    if (!target)
-        return;
-    if (finish)
-        c.fields->showFinish(*target);
-    else
-        c.fields->showStart(*target);
+    showSnapped(c, finish, target);
 }
 
 // The limits are the timing check's, and whatever the dialog changed of them goes back to it, so
